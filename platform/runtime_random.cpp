@@ -1,0 +1,13 @@
+// Linear congruential generator: x = x * 214013 + 2531011, value (x >> 16) & 0x7FFF.
+#include "platform/runtime_random.h"
+
+namespace {
+uint32_t g_state = 1;
+}
+
+void show_srand(uint32_t seed) { g_state = seed; }
+
+int show_rand() {
+    g_state = g_state * 214013u + 2531011u;
+    return static_cast<int>((g_state >> 16) & 0x7FFF);
+}

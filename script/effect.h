@@ -1,0 +1,34 @@
+// The effect interface every part of the show implements, and the fixed-rate
+// catch-up they share: `tick_rate` simulation steps per second of effect time,
+// whatever the frame rate.
+#pragma once
+
+class EFEKT {
+public:
+    bool started = false;
+    double ticks_done = 0.0;
+    int tick_rate = 70;
+
+    virtual ~EFEKT() = default;
+    // Draws one frame at t seconds since the effect's own start; 1 = drew, 0 = nothing.
+    virtual int render(double t) = 0;
+    virtual void start() = 0;   // first frame: OpenGL state and initial values; sets started
+    virtual void load() = 0;    // resources, at show initialisation
+    virtual void unload() = 0;  // releases what load took, when the effect's time is over
+    virtual void tick() = 0;    // one simulation step
+
+protected:
+    // Start on the first frame, then run the steps due at effect time t.
+    // Returns the number of steps run in this call.
+    int catch_up(double t) {
+        if (!started) start();
+        const int n = static_cast<int>(tick_rate * t);
+        int ran = 0;
+        while (ticks_done < n) {
+            ticks_done += 1.0;
+            tick();
+            ++ran;
+        }
+        return ran;
+    }
+};

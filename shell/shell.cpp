@@ -1,0 +1,294 @@
+// Start-up, window procedure, main loop and teardown of the show.
+#include "shell/shell.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/data_files.h"
+#include "platform/runtime_random.h"
+#include "script/player.h"
+#include "shell/hires_clock.h"
+
+const char* const data_files[DATA_FILE_COUNT] = {
+    "data\\music.mp3",   "data\\elektrik.png", "data\\scene.3DS",    "data\\FLARE.PNG",  "data\\forsale.png",
+    "data\\GOODLUCK.PNG", "data\\mesto.png",    "data\\okvetie2.png", "data\\DAVUDEMO.PNG", "data\\svetlo.png",
+    "data\\tycinky.png",  "data\\trava.png",    "data\\wood.png",     "data\\cloud1.PNG",  "data\\G1.PNG",
+    "data\\Cloud2.PNG",   "data\\G2.PNG",       "data\\G3.PNG",
+};
+
+namespace {
+
+// Process state of the shell.
+shell_settings g_settings;
+int running = 1;
+platform::window* g_window = nullptr;
+platform::gl_context g_context = nullptr;
+bool g_have_dc = false;
+int space_count = 0;
+double g_start_offset = 0.0;  // --start: show time at the clock's reset
+
+double show_time() { return show_clock.seconds() + g_start_offset; }
+
+void setup_pixel_format(platform::window* w) {
+    const platform::pixel_format_request pfd{g_settings.double_buffer != 0, 8, 16};
+    const int format = platform::choose_pixel_format(w, pfd);
+    std::printf("Selected pixel format: %i\n", format);
+    std::fflush(stdout);
+    if (format == 0) {
+        platform::message_box(w, "ChoosePixelFormat failed\n", "Error");
+        std::exit(1);
+    }
+    if (platform::set_pixel_format(w, format) != 1) {
+        platform::message_box(w, "SetPixelFormat failed", "Error");
+        std::exit(1);
+    }
+}
+
+void setup_palette(platform::window* w) {
+    platform::pixel_format_info info;
+    if (!platform::describe_pixel_format(w, info)) return;
+    if (!info.need_palette && !info.color_index) return;
+    // Colour-index formats do not occur with GL contexts here; the entries are
+    // computed for completeness and the platform has no palette to realise.
+    const int n = 1 << (info.color_bits < 16 ? info.color_bits : 16);
+    for (int i = 0; i < n; ++i) {
+        (void)palette_component(i, info.red_bits, info.red_shift);
+        (void)palette_component(i, info.green_bits, info.green_shift);
+        (void)palette_component(i, info.blue_bits, info.blue_shift);
+    }
+}
+
+void close_handler(platform::window* w) {
+    platform::restore_display_mode(w);
+    if (g_context) {
+        platform::make_current(nullptr, nullptr);
+        platform::delete_context(g_context);
+        g_context = nullptr;
+    }
+    g_have_dc = false;
+    platform::post_quit_message(0);
+}
+
+int window_proc(platform::window* w, const platform::message& m) {
+    switch (m.kind) {
+    case platform::MSG_CREATE:
+        g_have_dc = true;
+        setup_pixel_format(w);
+        setup_palette(w);
+        g_context = platform::create_context(w);
+        platform::make_current(w, g_context);
+        return 0;
+    case platform::MSG_CLOSE:
+    case platform::MSG_DESTROY:
+        close_handler(w);
+        return 0;
+    case platform::MSG_CHAR:
+        if (m.code == 27) {
+            platform::destroy_window(w);
+            return 0;
+        }
+        if (m.code == 32) {
+            ++space_count;
+            std::cout << space_count << ":" << show_time() << std::endl;
+        }
+        return platform::default_window_proc(w, m);
+    default:
+        return platform::default_window_proc(w, m);
+    }
+}
+
+void report_sound_error(const char* text) {
+    std::printf("Error(%d): %s\n", platform::audio_error_code(), text);
+    std::fflush(stdout);
+    platform::audio_release();
+}
+
+void present_frame() {
+    platform::swap_buffers(g_window);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void end_sync(platform::audio_handle, platform::audio_handle, uint32_t, void*) {}
+
+struct options {
+    double start = 0.0;
+    bool seeded = false;
+    uint32_t seed = 0;
+    const char* data = nullptr;
+    bool vsync = true;
+};
+
+bool parse_options(int argc, char** argv, options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (std::strcmp(a, "--start") == 0) {
+            char* end = nullptr;
+            if (!value(v)) return false;
+            o.start = std::strtod(v, &end);
+            if (end == v || *end || !(o.start >= 0.0 && o.start < 1e6)) return false;
+        } else if (std::strcmp(a, "--seed") == 0) {
+            char* end = nullptr;
+            if (!value(v)) return false;
+            o.seed = static_cast<uint32_t>(std::strtoul(v, &end, 10));
+            if (end == v || *end) return false;
+            o.seeded = true;
+        } else if (std::strcmp(a, "--data") == 0) {
+            if (!value(o.data)) return false;
+        } else if (std::strcmp(a, "--no-vsync") == 0) {
+            o.vsync = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int palette_component(int index, int bits, int shift) {
+    if (bits <= 0) return 0;
+    const int max = (1 << bits) - 1;
+    return ((index >> shift) & max) * 255 / max;
+}
+
+bool check_data_files() {
+    for (const char* name : data_files) {
+        FILE* f = platform::open_data_file(name, "rb");
+        if (!f) {
+            std::cout << "File not found: " << name << std::endl;
+            return false;
+        }
+        std::fclose(f);
+    }
+    return true;
+}
+
+int run_show(const shell_settings& settings, int argc, char** argv) {
+    options opt;
+    if (!parse_options(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "usage: %s [--start SECONDS] [--seed N] [--data DIR] [--no-vsync]\n",
+                     argc > 0 ? argv[0] : "show");
+        return 2;
+    }
+    g_settings = settings;
+    current_variant = settings.variant;
+    g_start_offset = opt.start;
+    platform::choose_data_dir(opt.data, argc > 0 ? argv[0] : nullptr);
+    platform::set_vsync(opt.vsync);
+
+    // 1. The window system.
+    std::string reason;
+    if (!platform::video_open(reason)) {
+        platform::message_box(nullptr, ("No display to show on: " + reason).c_str(), "Error");
+        return 1;
+    }
+    if (settings.use_desktop_size) {
+        g_settings.window_width = platform::screen_width();
+        g_settings.window_height = platform::screen_height();
+    }
+
+    // 2. Centred position, or the corner in fullscreen.
+    int x = (platform::screen_width() - g_settings.window_width) / 2;
+    int y = (platform::screen_height() - g_settings.window_height) / 2;
+    if (g_settings.fullscreen) x = y = 0;
+
+    // 3. Window, with pixel format and context set up while it is created.
+    g_window = platform::create_window(g_settings.window_title, x, y, g_settings.window_width,
+                                       g_settings.window_height, g_settings.fullscreen != 0, window_proc);
+
+    // 4. Display mode.
+    if (g_settings.fullscreen) {
+        std::cout << "Switching to fullscreen " << g_settings.window_width << "," << g_settings.window_height << "."
+                  << std::endl;
+        const int result = platform::change_display_mode(g_window, g_settings.window_width, g_settings.window_height);
+        if (result != 0) {
+            std::cout << "Unable to initialize required fullscreen resolution. Running windowed!" << std::endl;
+            std::cout << "Error code: " << result << std::endl;
+        }
+    }
+
+    // 5.
+    platform::show_window(g_window);
+    platform::show_cursor(g_settings.show_cursor != 0);
+
+    // 6. One random sequence for the whole run.
+    show_srand(opt.seeded ? opt.seed : static_cast<uint32_t>(platform::counter()));
+
+    // 7.
+    if (!check_data_files()) {
+        platform::send_message(g_window, {platform::MSG_CLOSE, 0});
+        return 1;
+    }
+
+    // 8.
+    show_init();
+
+    // 9-14. Music.
+    if (platform::audio_version() != 0x80000) {
+        std::printf("BASS version 0.8 was not loaded\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    if (!platform::audio_open_device(-1, 44100, 0)) {
+        report_sound_error("Can't initialize sound device");
+        platform::send_message(g_window, {platform::MSG_CLOSE, 0});
+        return 1;
+    }
+    bool is_stream = true;
+    platform::audio_handle music = platform::audio_stream_from_file("./DATA/music.mp3", 0, 0, 0x20000);
+    if (!music) {
+        is_stream = false;
+        music = platform::audio_load_module("./DATA/music.mp3", 0, 0, 5);
+    }
+    if (!music) {
+        report_sound_error("Can't play the music file");
+        platform::send_message(g_window, {platform::MSG_CLOSE, 0});
+        return 1;
+    }
+    platform::audio_set_end_sync(music, 2, 0, end_sync, nullptr);
+    if (opt.start > 0.0) platform::audio_seek_seconds(music, opt.start);
+    platform::audio_start();
+    if (is_stream)
+        platform::audio_play_stream(music, false, 4);
+    else
+        platform::audio_play_module(music, 0, -1, true);
+
+    // 15.
+    show_clock.reset();
+
+    // 16. Draw whenever no message waits; otherwise handle one message.
+    platform::message msg;
+    for (;;) {
+        const bool waiting = platform::peek_message();
+        if (running && !waiting) {
+            running = show_frame(show_time());
+            if (running == 2) present_frame();
+            continue;
+        }
+        if (!running) platform::send_message(g_window, {platform::MSG_CLOSE, 0});
+        if (platform::get_message(msg) != 1) break;
+        platform::dispatch_message(g_window, msg);
+    }
+
+    // 17-18.
+    for (int v = 100; v >= 0; --v) {
+        platform::audio_set_volume(v);
+        platform::sleep_ms(5);
+    }
+    platform::audio_release();
+    platform::video_close();
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The program's entry and its only thread of control: window and GL context,
+// data check, show initialisation, music, the message-and-render loop, teardown.
+#pragma once
+
+#include "platform/window.h"
+#include "script/variant.h"
+
+// Settings fixed per program (the three programs differ only here).
+struct shell_settings {
+    show_variant variant;
+    int double_buffer;
+    const char* window_class;
+    const char* window_title;
+    int window_width;
+    int window_height;
+    int fullscreen;
+    int show_cursor;
+    bool use_desktop_size;  // take the desktop's size before placing the window
+};
+
+shell_settings console_settings();
+shell_settings fullscreen_settings();
+shell_settings windowed_settings();
+
+// Runs the show with these settings and the command line (--start, --seed,
+// --data, --no-vsync); returns the process exit status.
+int run_show(const shell_settings& settings, int argc, char** argv);
+
+// The files checked before anything is loaded, in this order.
+constexpr int DATA_FILE_COUNT = 18;
+extern const char* const data_files[DATA_FILE_COUNT];
+
+// Opens and closes each data file in order; logs "File not found: <name>" and
+// returns false at the first that cannot be opened.
+bool check_data_files();
+
+// Palette component k of entry i for a colour-index format; a component with
+// no bits gives 0 instead of dividing by its zero maximum.
+int palette_component(int index, int bits, int shift);
