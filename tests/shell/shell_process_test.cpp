@@ -1,0 +1,131 @@
+// The three programs run as real processes, headless: start-up order, the
+// failure paths and their exit codes, and a whole ending of the show.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "shell/shell.h"
+#include "support/mp3_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using test_support::run_command;
+
+// A data folder with every checked file; pictures and scene are empty files
+// (their loaders report and the show goes on), the music is what the test gives.
+void write_data_folder(const test_support::temp_dir& dir, const std::string& music, const char* skip = nullptr) {
+    for (const char* name : data_files) {
+        if (skip && std::string(name) == skip) continue;
+        const std::string file = std::string(name).substr(5);  // after "data\"
+        dir.write("data/" + file, file == "music.mp3" ? music : std::string());
+    }
+}
+
+struct run_result {
+    int status;
+    std::string log;
+    double seconds;
+};
+
+run_result run_show_process(const std::string& program, const test_support::temp_dir& dir, const std::string& args,
+                            const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
+    const std::string cmd = "cd '" + dir.path() + "' && env " + env + " '" SHOW_BINARY_DIR "/" + program +
+                            "' --data '" + dir.path() + "/data' --seed 7 " + args;
+    const auto t0 = std::chrono::steady_clock::now();
+    run_result r;
+    r.status = run_command(cmd, r.log);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return r;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+TEST(ShellProcessTest, MissingDataFileStopsBeforeAnyAudio) {
+    for (const char* missing : {"data\\music.mp3", "data\\GOODLUCK.PNG", "data\\G3.PNG"}) {
+        test_support::temp_dir dir;
+        write_data_folder(dir, "x", missing);
+        const std::string raw = dir.path() + "/audio.raw";
+        auto r = run_show_process("show_windowed", dir, "",
+                                  "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw);
+        EXPECT_EQ(r.status, 1) << r.log;
+        EXPECT_NE(r.log.find(std::string("File not found: ") + missing + "\n"), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find("File not found: ", r.log.find("File not found: ") + 1), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find("Error("), std::string::npos) << r.log;
+        EXPECT_FALSE(exists(raw)) << "the audio device was opened";
+    }
+}
+
+TEST(ShellProcessTest, ProgramsDifferInWindowSettings) {
+    struct {
+        const char* program;
+        const char* fullscreen_line;  // null: none expected
+    } cases[] = {
+        {"show_console", "Switching to fullscreen 640,480.\n"},
+        {"show_fullscreen", "Switching to fullscreen 1024,768.\n"},  // the offscreen desktop's size
+        {"show_windowed", nullptr},
+    };
+    for (const auto& c : cases) {
+        test_support::temp_dir dir;
+        write_data_folder(dir, "x", "data\\G3.PNG");
+        auto r = run_show_process(c.program, dir, "");
+        EXPECT_EQ(r.status, 1) << r.log;
+        EXPECT_EQ(r.log.rfind("Selected pixel format: ", 0), 0u) << r.log;
+        if (c.fullscreen_line)
+            EXPECT_NE(r.log.find(c.fullscreen_line), std::string::npos) << c.program << "\n" << r.log;
+        else
+            EXPECT_EQ(r.log.find("Switching to fullscreen"), std::string::npos) << r.log;
+    }
+}
+
+TEST(ShellProcessTest, NoDisplayOrNoSoundOrBadMusicExitWithTheirMessage) {
+    test_support::temp_dir dir;
+    write_data_folder(dir, std::string(4000, '\x5a'));
+    struct {
+        const char* env;
+        const char* expected;
+    } cases[] = {
+        {"SDL_VIDEODRIVER=no_such_driver SDL_AUDIODRIVER=dummy", "No display to show on"},
+        {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no_such_driver", "Error(3): Can't initialize sound device\n"},
+        {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "Can't play the music file\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_show_process("show_windowed", dir, "", c.env);
+        EXPECT_EQ(r.status, 1) << c.env << "\n" << r.log;
+        EXPECT_NE(r.log.find(c.expected), std::string::npos) << c.env << "\n" << r.log;
+    }
+}
+
+TEST(ShellProcessTest, BadOptionsAreRefused) {
+    test_support::temp_dir dir;
+    for (const char* args : {"--start", "--start -3", "--start abc", "--seed x", "--bogus"}) {
+        auto r = run_show_process("show_windowed", dir, args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.log;
+        EXPECT_NE(r.log.find("usage:"), std::string::npos) << r.log;
+    }
+}
+
+TEST(ShellProcessTest, ShowEndsByItselfAtNinetySeconds) {
+    test_support::temp_dir dir;
+    write_data_folder(dir, test_support::make_tone_mp3(3.0, 440.0, 0.5));
+    auto r = run_show_process("show_windowed", dir, "--start 88");
+    ASSERT_EQ(r.status, 0) << r.log;
+    // Two seconds of show, then the 101-step volume fade of 5 ms each.
+    EXPECT_GE(r.seconds, 2.0 + 0.5);
+    const auto format = r.log.find("Selected pixel format: ");
+    const auto loader = r.log.find("3DS Loader: ");
+    EXPECT_EQ(format, 0u) << r.log;
+    EXPECT_NE(loader, std::string::npos) << r.log;
+    EXPECT_LT(format, loader);
+    EXPECT_EQ(r.log.find("File not found: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Error("), std::string::npos) << r.log;
+}
+
+}  // namespace
