@@ -1,0 +1,298 @@
+// Image loading: extension dispatch, the PNG reader on libpng and the 8-bit
+// BMP reader, both on bytes in memory, and the row flip before upload.
+#include "ogl/image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+
+#include "platform/data_files.h"
+
+namespace {
+
+// Largest pixel buffer a reader will allocate (a 4096 x 4096 RGBA picture);
+// headers asking for more are refused before any allocation.
+constexpr uint64_t kMaxImageBytes = 64ull * 1024 * 1024;
+
+// Drops everything a failed load may have left behind.
+void clear_image(ogl_image* image) {
+    delete[] image->palette;
+    delete[] image->pixels;
+    image->palette = nullptr;
+    image->pixels = nullptr;
+    image->width = 0;
+    image->height = 0;
+    image->bits = 0;
+    image->type = OGL_IMAGE_NONE;
+}
+
+// ---- PNG ----
+
+// The bytes libpng reads from; the read callback stops at the end.
+struct png_source {
+    const unsigned char* data;
+    size_t size;
+    size_t pos;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
+    png_source* src = static_cast<png_source*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos) png_error(png, "unexpected end of data");
+    std::memcpy(out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+// State of one PNG load that must survive a longjmp out of libpng: it lives
+// in the caller's frame, never in the frame that holds the recovery point.
+struct png_load {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end_info = nullptr;
+    png_bytep* rows = nullptr;
+    png_source source{nullptr, 0, 0};
+};
+
+// The decoding proper. An error raised inside libpng comes back here through
+// the recovery point and ends the load with 0; the caller releases everything.
+int decode_png(png_load& s, ogl_image* image) {
+    if (setjmp(png_jmpbuf(s.png))) return 0;
+
+    png_set_read_fn(s.png, &s.source, read_from_memory);
+    png_read_info(s.png, s.info);
+    const png_uint_32 width = png_get_image_width(s.png, s.info);
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    const int depth = png_get_bit_depth(s.png, s.info);
+    const int colour = png_get_color_type(s.png, s.info);
+    if (depth != 8) return 0;
+
+    int bytes_per_pixel = 1;
+    switch (colour) {
+    case PNG_COLOR_TYPE_PALETTE:
+        image->type = OGL_IMAGE_INDEXED;
+        break;
+    case PNG_COLOR_TYPE_GRAY:
+        image->type = OGL_IMAGE_GREY;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        image->type = OGL_IMAGE_RGBA;
+        bytes_per_pixel = 4;
+        png_set_filler(s.png, 255, PNG_FILLER_AFTER);
+        png_read_update_info(s.png, s.info);
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        image->type = OGL_IMAGE_RGBA;
+        bytes_per_pixel = 4;
+        png_read_update_info(s.png, s.info);
+        break;
+    default:  // grey with alpha
+        return 0;
+    }
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->bits = 8;
+
+    const uint64_t row_bytes = static_cast<uint64_t>(width) * bytes_per_pixel;
+    if (row_bytes * height > kMaxImageBytes) return 0;
+    // The row pointers below assume exactly this layout.
+    if (png_get_rowbytes(s.png, s.info) != row_bytes) return 0;
+
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
+        image->palette = new (std::nothrow) uint32_t[256]();
+        if (!image->palette) return 0;
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (png_get_PLTE(s.png, s.info, &entries, &count) & PNG_INFO_PLTE) {
+            if (count > 256) count = 256;
+            for (int i = 0; i < count; ++i)
+                image->palette[i] = static_cast<uint32_t>(entries[i].red) << 16 |
+                                    static_cast<uint32_t>(entries[i].green) << 8 | entries[i].blue;
+        }
+    }
+
+    image->pixels = new (std::nothrow) unsigned char[row_bytes * height];
+    s.rows = new (std::nothrow) png_bytep[height];
+    if (!image->pixels || !s.rows) return 0;
+    for (png_uint_32 r = 0; r < height; ++r) s.rows[r] = image->pixels + r * row_bytes;
+    png_read_image(s.png, s.rows);
+    png_read_end(s.png, s.end_info);
+    return 1;
+}
+
+// ---- BMP ----
+
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+constexpr size_t kBmpHeaderSize = 54;  // file header (14) + info header (40)
+
+// Palette and pixel rows of an 8-bit BMP; 0 when they do not lie inside the file.
+int decode_bmp8(ogl_image* image, const unsigned char* data, size_t size) {
+    const ogl_bmp_header& h = image->bmp_header;
+    if (h.width <= 0 || h.height <= 0) return 0;
+    const uint64_t width = static_cast<uint64_t>(h.width);
+    const uint64_t height = static_cast<uint64_t>(h.height);
+    if (width * height > kMaxImageBytes) return 0;
+
+    uint64_t entries = h.colors_used == 0 ? 256 : h.colors_used;
+    if (entries > 256) entries = 256;
+    if (kBmpHeaderSize + 4 * entries > size) return 0;
+
+    const uint64_t stride = (width + 3) & ~uint64_t{3};
+    // Uncompressed rows must all lie in the file (the last one without its padding).
+    if (h.compression == 0 && static_cast<uint64_t>(h.data_offset) + stride * (height - 1) + width > size)
+        return 0;
+
+    image->type = OGL_IMAGE_INDEXED;
+    image->palette = new (std::nothrow) uint32_t[256]();
+    image->pixels = new (std::nothrow) unsigned char[width * height]();
+    if (!image->palette || !image->pixels) return 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        const unsigned char* e = data + kBmpHeaderSize + 4 * i;  // blue, green, red, reserved
+        image->palette[i] = static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[0];
+    }
+    // Compressed data is not decoded: the pixels stay zero.
+    if (h.compression == 0) {
+        for (uint64_t i = 0; i < height; ++i)  // bottom row first in the file
+            std::memcpy(image->pixels + (height - 1 - i) * width, data + h.data_offset + i * stride, width);
+    }
+    return 1;
+}
+
+// Extension of a path: the text after its last ".", or null when there is none.
+const char* extension_of(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || dot[1] == '\0') return nullptr;
+    return dot + 1;
+}
+
+}  // namespace
+
+ogl_image::~ogl_image() {
+    delete[] palette;
+    delete[] pixels;
+}
+
+int image_bytes_per_pixel(int type) {
+    switch (type) {
+    case OGL_IMAGE_RGBA:
+    case OGL_IMAGE_4BYTE:
+        return 4;
+    case OGL_IMAGE_3BYTE:
+        return 3;
+    case OGL_IMAGE_INDEXED:
+    case OGL_IMAGE_GREY:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int load_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
+    png_load s;
+    s.source = png_source{data, data ? size : 0, 0};
+    // Checked against the version of the libpng we were compiled with.
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!s.png) {
+        printf("png read structure cannot be created\n");
+        return 0;
+    }
+    s.info = png_create_info_struct(s.png);
+    if (!s.info) {
+        printf("png info structure cannot be created\n");
+        png_destroy_read_struct(&s.png, nullptr, nullptr);
+        return 0;
+    }
+    s.end_info = png_create_info_struct(s.png);
+    if (!s.end_info) {
+        png_destroy_read_struct(&s.png, &s.info, nullptr);
+        return 0;
+    }
+    const int ok = decode_png(s, image);
+    png_destroy_read_struct(&s.png, &s.info, &s.end_info);
+    delete[] s.rows;
+    if (!ok) clear_image(image);
+    return ok;
+}
+
+int load_bmp_bytes(ogl_image* image, const unsigned char* data, size_t size) {
+    if (!data || size < 2) return 0;
+    ogl_bmp_header& h = image->bmp_header;
+    h.signature = le16(data);
+    if (h.signature != 0x4D42) return 0;
+    if (size < kBmpHeaderSize) return 0;
+    h.file_size = le32(data + 2);
+    h.reserved1 = le16(data + 6);
+    h.reserved2 = le16(data + 8);
+    h.data_offset = le32(data + 10);
+    h.info_size = le32(data + 14);
+    h.width = static_cast<int32_t>(le32(data + 18));
+    h.height = static_cast<int32_t>(le32(data + 22));
+    h.planes = le16(data + 26);
+    h.bit_count = le16(data + 28);
+    h.compression = le32(data + 30);
+    h.image_size = le32(data + 34);
+    h.x_resolution = static_cast<int32_t>(le32(data + 38));
+    h.y_resolution = static_cast<int32_t>(le32(data + 42));
+    h.colors_used = le32(data + 46);
+    h.colors_important = le32(data + 50);
+    image->width = h.width;
+    image->height = h.height;
+    image->bits = h.bit_count;
+    if (h.bit_count != 8) return 1;  // read, but nothing decoded (type 0)
+    if (!decode_bmp8(image, data, size)) {
+        clear_image(image);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Reads a data file and hands its bytes to a reader; missing_message (or
+// nothing) is printed when the file cannot be read.
+int load_data_file(ogl_image* image, const char* path, int (*reader)(ogl_image*, const unsigned char*, size_t),
+                   const char* missing_message) {
+    std::string bytes;
+    if (!path || !platform::read_data_file(path, bytes)) {
+        if (missing_message) printf("%s", missing_message);
+        return 0;
+    }
+    return reader(image, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+int load_png(ogl_image* image, const char* path) {
+    return load_data_file(image, path, load_png_bytes, "file not found\n");
+}
+
+int load_bmp(ogl_image* image, const char* path) { return load_data_file(image, path, load_bmp_bytes, nullptr); }
+
+int load_image(ogl_image* image, const char* path) {
+    if (!path) return 0;
+    const char* ext = extension_of(path);
+    if (!ext) return 0;
+    if (strcasecmp(ext, "bmp") == 0) return load_bmp(image, path);
+    if (strcasecmp(ext, "png") == 0) return load_png(image, path);
+    return 0;
+}
+
+void flip_rows(ogl_image* image) {
+    const int bpp = image_bytes_per_pixel(image->type);
+    if (bpp == 0 || !image->pixels || image->width <= 0 || image->height <= 0) return;
+    const size_t row = static_cast<size_t>(image->width) * bpp;
+    unsigned char* top = image->pixels;
+    unsigned char* bottom = image->pixels + (static_cast<size_t>(image->height) - 1) * row;
+    for (int r = 0; r < image->height / 2; ++r, top += row, bottom -= row)
+        std::swap_ranges(top, top + row, bottom);
+}
