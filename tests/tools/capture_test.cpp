@@ -1,0 +1,83 @@
+// show_capture on the generated data pack: frame-exact repeatability and a
+// known moment of the show.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kCapture = SHOW_BINARY_DIR "/show_capture";
+const std::string kData = SHOW_BINARY_DIR "/data";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct rgb_picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+bool read_png(const std::string& path, rgb_picture& out) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(img.width);
+    out.height = static_cast<int>(img.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(img));
+    return png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+TEST(CaptureTest, SameSeedSizeAndRateGiveIdenticalFrames) {
+    test_support::temp_dir dir;
+    std::string log;
+    const std::string common = kCapture + " --quiet --data " + kData + " --size 160x120 --fps 30 --seed 5 --start 20 --end 26";
+    ASSERT_EQ(test_support::run_command(common + " --hashes " + dir.path() + "/a.txt", log), 0) << log;
+    ASSERT_EQ(test_support::run_command(common + " --hashes " + dir.path() + "/b.txt", log), 0) << log;
+    const std::string a = read_file(dir.path() + "/a.txt"), b = read_file(dir.path() + "/b.txt");
+    EXPECT_EQ(a, b);
+    // The window holds moving pictures: many different frames, so equality means something.
+    std::set<std::string> distinct;
+    std::istringstream lines(a);
+    std::string index, time, hash;
+    int frames = 0;
+    while (lines >> index >> time >> hash) {
+        distinct.insert(hash);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6 * 30);
+    EXPECT_GT(distinct.size(), 30u);
+}
+
+TEST(CaptureTest, LogoIsBlackBeforeTheFirstPluckAndLitAfter) {
+    test_support::temp_dir dir;
+    std::string log;
+    ASSERT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 160x120 --seed 2 --at 2.0,6.5 --png " +
+                                            dir.path(),
+                                        log),
+              0)
+        << log;
+    rgb_picture before, after;
+    ASSERT_TRUE(read_png(dir.path() + "/at_002.000.png", before)) << log;
+    ASSERT_TRUE(read_png(dir.path() + "/at_006.500.png", after)) << log;
+    EXPECT_EQ(before.width, 160);
+    EXPECT_EQ(before.height, 120);
+    int max_before = 0, bright_after = 0;
+    for (unsigned char v : before.rgb) max_before = std::max<int>(max_before, v);
+    for (unsigned char v : after.rgb) bright_after += v > 64;
+    EXPECT_EQ(max_before, 0) << "the overlay's bars still wait and no logo strip is lit at 2 s";
+    EXPECT_GT(bright_after, 300) << "two logo strips are lit after the second pluck";
+}
+
+}  // namespace

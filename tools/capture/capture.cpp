@@ -1,0 +1,354 @@
+// show_capture: the show's own start-up and player on an offscreen context,
+// frames read back before each clear, sound decoded by the show's audio layer,
+// both muxed by ffmpeg.
+#include "tools/capture/capture.h"
+
+#include <GL/gl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "platform/audio.h"
+#include "platform/data_files.h"
+#include "platform/runtime_random.h"
+#include "platform/window.h"
+#include "script/player.h"
+#include "script/variant.h"
+#include "shell/shell.h"
+#include "tools/capture/frame_image.h"
+
+extern char** environ;
+
+namespace {
+
+bool parse_double(const char* s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s, &end);
+    return end != s && *end == '\0' && std::isfinite(out);
+}
+
+bool parse_int(const char* s, int& out, int lo, int hi) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end == s || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// A child process fed through a pipe, started without a shell so that file
+// names are passed as they are.
+class pipe_process {
+public:
+    bool start(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[0]);
+        if (rc != 0) {
+            ::close(fds[1]);
+            return false;
+        }
+        out_ = ::fdopen(fds[1], "wb");
+        return out_ != nullptr;
+    }
+    bool write(const void* data, size_t n) { return out_ && std::fwrite(data, 1, n, out_) == n; }
+    int finish() {
+        if (out_) std::fclose(out_);
+        out_ = nullptr;
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+};
+
+bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + data_bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 4);
+    u16(4);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(data_bytes);
+    std::fwrite(samples.data(), 2, samples.size(), f);
+    return std::fclose(f) == 0;
+}
+
+std::string still_name(const std::string& dir, double t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "at_%07.3f.png", t);
+    return (dir.empty() ? std::string(".") : dir) + "/" + buf;
+}
+
+// The contact sheet: thumbnails in a grid, each with its show time below it.
+class contact_sheet {
+public:
+    contact_sheet(int frame_w, int frame_h) {
+        thumb_w_ = 192;
+        thumb_h_ = std::max(1, frame_h * thumb_w_ / std::max(1, frame_w));
+    }
+    void add(const frame_image& frame, double t) {
+        thumbs_.push_back(scale_down(frame, thumb_w_, thumb_h_));
+        times_.push_back(t);
+    }
+    bool write(const std::string& path) const {
+        const int cols = 6, pad = 8, label = 16;
+        const int rows = static_cast<int>((thumbs_.size() + cols - 1) / cols);
+        frame_image sheet;
+        sheet.width = pad + cols * (thumb_w_ + pad);
+        sheet.height = pad + std::max(1, rows) * (thumb_h_ + label + pad);
+        sheet.rgba.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 40);
+        for (size_t i = 0; i < thumbs_.size(); ++i) {
+            const int x = pad + static_cast<int>(i % cols) * (thumb_w_ + pad);
+            const int y = pad + static_cast<int>(i / cols) * (thumb_h_ + label + pad);
+            blit(sheet, thumbs_[i], x, y);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2fs", times_[i]);
+            draw_label(sheet, x, y + thumb_h_ + 3, buf, 2, 230);
+        }
+        return write_png(path, sheet);
+    }
+
+private:
+    int thumb_w_, thumb_h_;
+    std::vector<frame_image> thumbs_;
+    std::vector<double> times_;
+};
+
+void print_progress(double done, double total, int frames, double elapsed) {
+    const int width = 30;
+    const double frac = total > 0 ? std::min(1.0, done / total) : 1.0;
+    const int filled = static_cast<int>(frac * width);
+    const double fps = elapsed > 0 ? frames / elapsed : 0.0;
+    const double left = frac > 0 ? elapsed * (1.0 - frac) / frac : 0.0;
+    std::fprintf(stderr, "\r[%.*s%.*s] %3d%%  %6.1f fps  %4.0f s left ", filled, "##############################",
+                 width - filled, "..............................", static_cast<int>(frac * 100), fps, left);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error) {
+    o.program_path = argc > 0 ? argv[0] : nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = nullptr;
+        const bool takes_value = a != "--quiet";
+        if (takes_value) {
+            if (i + 1 >= argc) {
+                error = "missing value after " + a;
+                return false;
+            }
+            v = argv[++i];
+        }
+        bool ok = true;
+        if (a == "--out") o.out = v;
+        else if (a == "--png") o.png_dir = v;
+        else if (a == "--sheet") o.sheet = v;
+        else if (a == "--hashes") o.hashes = v;
+        else if (a == "--data") o.data = v;
+        else if (a == "--quiet") o.progress = false;
+        else if (a == "--variant") {
+            o.variant = v;
+            ok = o.variant == "console" || o.variant == "fullscreen" || o.variant == "windowed";
+        } else if (a == "--fps") ok = parse_int(v, o.fps, 1, 1000);
+        else if (a == "--seed") {
+            int s = 0;
+            ok = parse_int(v, s, 0, 2147483647);
+            o.seed = static_cast<uint32_t>(s);
+            o.seeded = true;
+        } else if (a == "--start") ok = parse_double(v, o.start) && o.start >= 0.0 && o.start < 1e5;
+        else if (a == "--end") ok = parse_double(v, o.end) && o.end > 0.0 && o.end < 1e5;
+        else if (a == "--size") {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            ok = std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 16 && h >= 16 &&
+                 w <= 7680 && h <= 4320;
+            o.width = w;
+            o.height = h;
+        } else if (a == "--at") {
+            std::stringstream ss(v);
+            std::string item;
+            while (ok && std::getline(ss, item, ',')) {
+                double t;
+                ok = parse_double(item.c_str(), t) && t >= 0.0;
+                if (ok) o.at.push_back(t);
+            }
+            ok = ok && !o.at.empty();
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+        if (!ok) {
+            error = "bad value for " + a + ": " + v;
+            return false;
+        }
+    }
+    if (o.end > 0 && o.end <= o.start) {
+        error = "--end must lie after --start";
+        return false;
+    }
+    std::sort(o.at.begin(), o.at.end());
+    return true;
+}
+
+int run_capture(const capture_options& o) {
+    platform::choose_data_dir(o.data.empty() ? nullptr : o.data.c_str(), o.program_path);
+    current_variant = o.variant == "console" ? show_variant::console
+                      : o.variant == "fullscreen" ? show_variant::fullscreen
+                                                  : show_variant::windowed;
+
+    platform::offscreen_gl gl(o.width, o.height);
+    if (!gl.ok()) {
+        std::printf("No OpenGL context for the capture: %s\n", gl.error().c_str());
+        return 1;
+    }
+    show_srand(o.seeded ? o.seed : static_cast<uint32_t>(platform::counter()));
+    if (!check_data_files()) return 1;
+    show_init();
+    glViewport(0, 0, o.width, o.height);
+
+    // Where the recording stops: the end marker, --end, or the last still.
+    const bool only_stills = o.out.empty() && o.png_dir.empty() && o.sheet.empty() && o.hashes.empty();
+    double stop = o.end > 0 ? o.end : 1e9;
+    if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 0.5 / o.fps);
+    const double nominal_end = std::min(stop, 90.0);
+
+    pipe_process ffmpeg;
+    std::string wav;
+    if (!o.out.empty()) {
+        std::vector<int16_t> samples;
+        int rate = 44100;
+        std::string reason;
+        if (!platform::audio_decode_file("./DATA/music.mp3", o.start, samples, rate, reason)) {
+            std::printf("Error: Can't play the music file (%s)\n", reason.c_str());
+            return 1;
+        }
+        const size_t keep = static_cast<size_t>(std::max(0.0, nominal_end - o.start) * rate) * 2;
+        if (samples.size() > keep) samples.resize(keep);
+        wav = o.out + ".audio.wav";
+        if (!write_wav(wav, samples, rate)) {
+            std::printf("Cannot write %s\n", wav.c_str());
+            return 1;
+        }
+        const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
+        if (!ffmpeg.start({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba",
+                           "-s", size, "-framerate", std::to_string(o.fps), "-i", "-", "-i", wav, "-c:v", "libx264",
+                           "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
+                           "-shortest", "-movflags", "+faststart", o.out})) {
+            std::printf("Cannot start ffmpeg\n");
+            std::remove(wav.c_str());
+            return 1;
+        }
+    }
+    if (!o.png_dir.empty()) ::mkdir(o.png_dir.c_str(), 0755);
+    FILE* hashes = o.hashes.empty() ? nullptr : std::fopen(o.hashes.c_str(), "w");
+
+    frame_image frame;
+    frame.width = o.width;
+    frame.height = o.height;
+    frame.rgba.assign(static_cast<size_t>(o.width) * o.height * 4, 0);
+    std::vector<uint8_t> readback(frame.rgba.size());
+    contact_sheet sheet(o.width, o.height);
+    size_t next_still = 0;
+    double next_sheet = o.start;
+    const size_t row_bytes = static_cast<size_t>(o.width) * 4;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    const bool show_progress = o.progress && ::isatty(2);
+    const auto t0 = std::chrono::steady_clock::now();
+    int written = 0;
+    bool ok = true;
+    for (long k = 0;; ++k) {
+        const double t = o.start + static_cast<double>(k) / o.fps;
+        if (t >= stop) break;
+        const int r = show_frame(t);
+        if (r == 0) break;
+        if (r == 2) {
+            glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, readback.data());
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (int y = 0; y < o.height; ++y)
+                std::memcpy(frame.row(o.height - 1 - y), readback.data() + y * row_bytes, row_bytes);
+        }
+        if (!o.out.empty() && !ffmpeg.write(frame.rgba.data(), frame.rgba.size())) {
+            std::printf("ffmpeg stopped taking frames\n");
+            ok = false;
+            break;
+        }
+        if (!o.png_dir.empty() && o.at.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05ld.png", k);
+            ok = write_png(o.png_dir + name, frame) && ok;
+        }
+        while (next_still < o.at.size() && t + 1e-9 >= o.at[next_still]) {
+            const std::string name = still_name(o.png_dir, o.at[next_still]);
+            if (!write_png(name, frame)) {
+                std::printf("Cannot write %s\n", name.c_str());
+                ok = false;
+            }
+            ++next_still;
+        }
+        if (!o.sheet.empty() && t + 1e-9 >= next_sheet) {
+            sheet.add(frame, t);
+            next_sheet += o.sheet_every;
+        }
+        if (hashes) std::fprintf(hashes, "%ld %.6f %016llx\n", k, t, static_cast<unsigned long long>(frame_hash(frame)));
+        ++written;
+        if (show_progress && (k % 15 == 0)) {
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            print_progress(t - o.start, nominal_end - o.start, written, elapsed);
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (show_progress) {
+        print_progress(1, 1, written, elapsed);
+        std::fprintf(stderr, "\n");
+    }
+    if (hashes) std::fclose(hashes);
+    if (!o.out.empty()) {
+        const int rc = ffmpeg.finish();
+        std::remove(wav.c_str());
+        if (rc != 0) {
+            std::printf("ffmpeg failed with status %d\n", rc);
+            ok = false;
+        }
+    }
+    if (!o.sheet.empty() && !sheet.write(o.sheet)) {
+        std::printf("Cannot write %s\n", o.sheet.c_str());
+        ok = false;
+    }
+    std::printf("Captured %d frames in %.2f s (%.1f frames per second)\n", written, elapsed,
+                elapsed > 0 ? written / elapsed : 0.0);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+// Recording the show frame-exactly on an offscreen context, driven by a
+// virtual clock: show time advances by exactly 1/fps per frame.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct capture_options {
+    std::string out;          // .mp4 (H.264 + AAC through ffmpeg); empty: no video
+    std::string png_dir;      // every frame as PNG (or, with `at`, where the stills go)
+    std::vector<double> at;   // stills at these show times
+    std::string sheet;        // contact sheet PNG
+    double sheet_every = 3.0; // seconds between contact-sheet stills
+    std::string hashes;       // one line per frame: index, time, hash of the pixels
+    std::string data;         // data folder; empty: as the show chooses it
+    std::string variant = "console";
+    int width = 640;
+    int height = 480;
+    int fps = 60;
+    bool seeded = false;
+    uint32_t seed = 0;
+    double start = 0.0;
+    double end = -1.0;        // below 0: until the show's end marker
+    bool progress = true;
+    const char* program_path = nullptr;
+};
+
+// Parses the command line; false with a message in error on a bad option.
+bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error);
+
+// Runs the capture; the process exit status (0 done, 1 start-up failure like the show's).
+int run_capture(const capture_options& o);

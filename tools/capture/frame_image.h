@@ -1,0 +1,29 @@
+// Frames as RGBA pictures: PNG output, thumbnails and the contact sheet's labels.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct frame_image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // top row first
+
+    uint8_t* row(int y) { return rgba.data() + static_cast<size_t>(y) * width * 4; }
+};
+
+// Writes an RGBA picture as an 8-bit RGB PNG; false with errno-style failure.
+bool write_png(const std::string& path, const frame_image& img);
+
+// Box-filtered reduction of src into a width x height picture.
+frame_image scale_down(const frame_image& src, int width, int height);
+
+// Copies src into dst with its top-left corner at (x, y), clipped.
+void blit(frame_image& dst, const frame_image& src, int x, int y);
+
+// Writes text (digits, '.', ':', 's', '-', ' ') with a small built-in bitmap
+// font, each font pixel scale x scale, in the given grey level.
+void draw_label(frame_image& dst, int x, int y, const std::string& text, int scale, uint8_t level);
+
+// 64-bit FNV-1a of the pixel bytes, for comparing frames.
+uint64_t frame_hash(const frame_image& img);
