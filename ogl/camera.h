@@ -38,8 +38,8 @@ protected:
 //
 // Degenerate views: with eye == target the view direction is taken as
 // (0, 0, 1); with the view direction along the world up axis the side vector
-// is (1, 0, 0) (the limit of views turning onto that axis from +y). No other
-// view is affected.
+// is (1, 0, 0) and up completes the frame with the variant's handedness. No
+// other view is affected.
 class ogl_camera_target : public ogl_camera {
 public:
     ogl_dvector3f* eye;
