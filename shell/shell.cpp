@@ -25,7 +25,7 @@ const char* const data_files[DATA_FILE_COUNT] = {
 namespace {
 
 // Process state of the shell.
-shell_settings g_settings;
+shell_settings g_settings = console_settings();
 int running = 1;
 platform::window* g_window = nullptr;
 platform::gl_context g_context = nullptr;
@@ -75,7 +75,9 @@ void close_handler(platform::window* w) {
     platform::post_quit_message(0);
 }
 
-int window_proc(platform::window* w, const platform::message& m) {
+}  // namespace
+
+int shell_window_proc(platform::window* w, const platform::message& m) {
     switch (m.kind) {
     case platform::MSG_CREATE:
         g_have_dc = true;
@@ -102,6 +104,10 @@ int window_proc(platform::window* w, const platform::message& m) {
         return platform::default_window_proc(w, m);
     }
 }
+
+bool shell_has_context() { return g_context != nullptr; }
+
+namespace {
 
 void report_sound_error(const char* text) {
     std::printf("Error(%d): %s\n", platform::audio_error_code(), text);
@@ -207,7 +213,7 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
 
     // 3. Window, with pixel format and context set up while it is created.
     g_window = platform::create_window(g_settings.window_title, x, y, g_settings.window_width,
-                                       g_settings.window_height, g_settings.fullscreen != 0, window_proc);
+                                       g_settings.window_height, g_settings.fullscreen != 0, shell_window_proc);
 
     // 4. Display mode.
     if (g_settings.fullscreen) {

@@ -26,6 +26,11 @@ shell_settings windowed_settings();
 // --data, --no-vsync); returns the process exit status.
 int run_show(const shell_settings& settings, int argc, char** argv);
 
+// The show window's procedure: context set-up on create, teardown on close
+// and destroy, Escape and the space-bar time log on characters.
+int shell_window_proc(platform::window* w, const platform::message& m);
+bool shell_has_context();
+
 // The files checked before anything is loaded, in this order.
 constexpr int DATA_FILE_COUNT = 18;
 extern const char* const data_files[DATA_FILE_COUNT];
