@@ -1,0 +1,49 @@
+// Keyframe position tracks of 3D Studio files, sampled once at load time into
+// framed paths (cubic Hermite through the keys, one sample per whole frame).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+
+#include "ogl/vector.h"
+
+// Spline flag bits of a key, in the order their floats follow the flags.
+enum : uint16_t {
+    KEY_TENSION = 0x01,
+    KEY_CONTINUITY = 0x02,
+    KEY_BIAS = 0x04,
+    KEY_EASE_TO = 0x08,
+    KEY_EASE_FROM = 0x10,
+};
+
+// Segment lengths above this are not sampled (a lying segment record would
+// otherwise ask for gigabytes); about 55 minutes at 30 frames per second.
+constexpr int64_t max_track_frames = 100000;
+
+// Bytes of one key with these spline flags: frame, flags, the optional
+// floats present, position (18 to 38).
+size_t key_size(uint16_t spline_flags);
+
+// Reads the optional spline floats present in spline_flags from p (tension,
+// continuity, bias, ease-to, ease-from), zero for the absent ones, into
+// spline[5]; returns the address after the last one read (the key's position).
+// The caller has checked that key_size(spline_flags) bytes lie at the key.
+const unsigned char* read_key_spline(uint16_t spline_flags, const unsigned char* p, float spline[5]);
+
+// Writes "tension ", "continuity ", "bias ", "ease-to ", "ease-from " for the
+// flags set, in that order, without a line end. A diagnostic.
+void write_key_spline(uint16_t spline_flags, std::ostream& out);
+
+// How many whole keys of a track lie between keys and end, at most key_count
+// (0 for a negative count).
+int32_t keys_in_track(int32_t key_count, const unsigned char* keys, const unsigned char* end);
+
+// Samples frames 0 .. frames - 1 of the track whose key_count keys start at
+// keys; only keys lying wholly before end are read. Null when fewer than two
+// keys can be read, when frames < 1 or frames > max_track_frames.
+// Keys out of frame order never divide by zero: a segment of no or negative
+// length, or a frame past the current segment's end, takes the segment's end
+// key; a sample that overflows single precision takes the segment's first key;
+// a key coordinate that is not finite reads as 0.
+ogl_dvector3f_linear_framed* sample_track(int64_t frames, int32_t key_count, const unsigned char* keys,
+                                          const unsigned char* end);
