@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ogl/record_dump.h"
 #include "scene/ogl_log.h"
 
 namespace {
@@ -142,13 +143,8 @@ void ogl_camera_descent_3DS::apply(double) {
 
 void dump(const ogl_camera* camera, std::ostream& out) {
     using ogl_log::endl;
-    if (!camera) {
-        out << "A null object." << endl;
-        return;
-    }
+    if (!ogl_dump::write_record_head(out, camera, "A camera.")) return;
     constexpr double degrees = 57.29577951308232;
-    out << "A camera." << endl;
-    ogl_log::write_entity_lines(out, camera->name, camera->description);
     out << "  Horizontal FOV: " << camera->hfov << " (deg: " << camera->hfov * degrees << ")" << endl;
     out << "  Vertical FOV: " << camera->vfov << " (deg: " << camera->vfov * degrees << ")" << endl;
     out << "  Near clip-plane: " << camera->near_clip << endl;
@@ -156,14 +152,5 @@ void dump(const ogl_camera* camera, std::ostream& out) {
 }
 
 void dump(ogl_list<ogl_camera*>* cameras, std::ostream& out) {
-    using ogl_log::endl;
-    if (!cameras) {
-        out << "A null object." << endl;
-        return;
-    }
-    out << "A camera list." << endl;
-    out << "  Cameras: ";
-    for (cameras->rewind(); cameras->cursor; cameras->next())
-        out << ogl_log::quoted{cameras->cursor->value->name} << ", ";
-    out << endl;
+    ogl_dump::write_name_list(out, cameras, "A camera list.", "  Cameras: ");
 }

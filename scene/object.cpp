@@ -1,6 +1,7 @@
 // Mesh objects and groups: element ownership, drawing in list order, dumps.
 #include "scene/object.h"
 
+#include "ogl/record_dump.h"
 #include "scene/ogl_log.h"
 
 ogl_object::~ogl_object() {
@@ -29,23 +30,18 @@ void draw(ogl_group* group) {
 }
 
 void dump(const ogl_object* object, std::ostream& out) {
-    if (!object) {
-        out << "A null object." << ogl_log::endl;
-        return;
-    }
-    out << "An object." << ogl_log::endl;
-    ogl_log::write_entity_lines(out, object->name, object->description);
+    ogl_dump::write_record_head(out, object, "An object.");
 }
 
 void dump(ogl_group* group, std::ostream& out) {
-    if (!group) {
-        out << "A null object." << ogl_log::endl;
-        return;
-    }
-    out << "A group." << ogl_log::endl;
-    ogl_log::write_entity_lines(out, group->name, group->description);
+    if (!ogl_dump::write_record_head(out, group, "A group.")) return;
     out << "  Objects: ";
     ogl_list<ogl_object*>& list = group->members;
-    for (list.rewind(); list.cursor; list.next()) out << ogl_log::quoted{list.cursor->value->name} << ", ";
+    for (list.rewind(); list.cursor; list.next()) {
+        if (list.cursor->value)
+            out << ogl_log::quoted{list.cursor->value->name} << ", ";
+        else
+            out << "\"(null)\", ";
+    }
     out << ogl_log::endl;
 }

@@ -25,8 +25,14 @@ R* add_named(ogl_list<T*>& list, const char* name) {
 template <typename T>
 T* find_named(ogl_list<T*>& list, const char* name) {
     for (list.rewind(); list.cursor; list.next())
-        if (list.cursor->value->name == name) return list.cursor->value;
+        if (list.cursor->value && list.cursor->value->name == name) return list.cursor->value;
     return nullptr;
+}
+
+// Null records are not kept.
+template <typename T>
+void attach(ogl_list<T*>& list, T* record) {
+    if (record) list.append(record);
 }
 
 }  // namespace
@@ -54,12 +60,12 @@ ogl_group* ogl_scene::add_group(const char* name) { return add_named<ogl_group>(
 ogl_texture* ogl_scene::add_texture(const char* name) { return add_named<ogl_texture>(textures, name); }
 ogl_material* ogl_scene::add_material(const char* name) { return add_named<ogl_material>(materials, name); }
 
-void ogl_scene::attach_object(ogl_object* object) { objects.members.append(object); }
-void ogl_scene::attach_light(ogl_light* light) { lights.append(light); }
-void ogl_scene::attach_camera(ogl_camera* camera) { cameras.append(camera); }
-void ogl_scene::attach_group(ogl_group* group) { groups.append(group); }
-void ogl_scene::attach_texture(ogl_texture* texture) { textures.append(texture); }
-void ogl_scene::attach_material(ogl_material* material) { materials.append(material); }
+void ogl_scene::attach_object(ogl_object* object) { attach(objects.members, object); }
+void ogl_scene::attach_light(ogl_light* light) { attach(lights, light); }
+void ogl_scene::attach_camera(ogl_camera* camera) { attach(cameras, camera); }
+void ogl_scene::attach_group(ogl_group* group) { attach(groups, group); }
+void ogl_scene::attach_texture(ogl_texture* texture) { attach(textures, texture); }
+void ogl_scene::attach_material(ogl_material* material) { attach(materials, material); }
 
 ogl_object* ogl_scene::find_object(const char* name) { return find_named(objects.members, name); }
 ogl_light* ogl_scene::find_light(const char* name) { return find_named(lights, name); }

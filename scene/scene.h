@@ -38,7 +38,7 @@ public:
     ogl_texture* add_texture(const char* name);
     ogl_material* add_material(const char* name);
 
-    // Existing records, appended; the scene takes ownership.
+    // Existing records, appended; the scene takes ownership. Null is ignored.
     void attach_object(ogl_object* object);
     void attach_light(ogl_light* light);
     void attach_camera(ogl_camera* camera);
