@@ -281,13 +281,7 @@ TEST_F(OverlayDraw, DrawLeavesAdditiveUntexturedStateAndIdentityMatrices) {
     EXPECT_EQ(o.ticks_done, 7.0);  // the first drawn frame runs seven steps at once
 
     const auto s = test_support::gl_state::read();
-    EXPECT_FALSE(s.lighting);
-    EXPECT_FALSE(s.depth_test);
-    EXPECT_FALSE(s.cull_face);
-    EXPECT_FALSE(s.texture_2d);
-    EXPECT_TRUE(s.blend);
-    EXPECT_EQ(s.blend_src, GL_ONE);
-    EXPECT_EQ(s.blend_dst, GL_ONE);
+    EXPECT_TRUE(test_support::is_additive(s, false));
     EXPECT_EQ(s.matrix_mode, GL_MODELVIEW);
     EXPECT_TRUE(test_support::is_identity(s.projection));
     EXPECT_TRUE(test_support::is_identity(s.modelview));

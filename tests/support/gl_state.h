@@ -2,6 +2,7 @@
 // read back with glGet*/glIsEnabled, for tests that compare state before and after.
 #pragma once
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <ostream>
@@ -45,6 +46,22 @@ inline bool is_identity(const std::array<GLfloat, 16>& m) {
     return true;
 }
 
+inline std::ostream& operator<<(std::ostream& out, const gl_state& s) {
+    return out << "{lighting " << s.lighting << ", depth " << s.depth_test << ", cull " << s.cull_face
+               << ", blend " << s.blend << " " << s.blend_src << "/" << s.blend_dst << ", texture " << s.texture_2d
+               << ", matrix mode " << s.matrix_mode << ", identity " << is_identity(s.projection) << "/"
+               << is_identity(s.modelview) << "}";
+}
+
+// Additive blending (GL_ONE, GL_ONE) on; lighting, depth test and culling
+// off; texturing as given.
+inline ::testing::AssertionResult is_additive(const gl_state& s, bool textured) {
+    if (s.blend && s.blend_src == GL_ONE && s.blend_dst == GL_ONE && !s.lighting && !s.depth_test &&
+        !s.cull_face && s.texture_2d == textured)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "state " << s;
+}
+
 // The opposite of what the overlay and the additive effects leave: lighting,
 // depth test, culling and texturing on, alpha blending configured but off,
 // non-identity matrices, modelview current.
@@ -61,13 +78,6 @@ inline void set_foreign_state() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glScalef(2.0f, 2.0f, 2.0f);
-}
-
-inline std::ostream& operator<<(std::ostream& out, const gl_state& s) {
-    return out << "{lighting " << s.lighting << ", depth " << s.depth_test << ", cull " << s.cull_face
-               << ", blend " << s.blend << " " << s.blend_src << "/" << s.blend_dst << ", texture " << s.texture_2d
-               << ", matrix mode " << s.matrix_mode << ", identity " << is_identity(s.projection) << "/"
-               << is_identity(s.modelview) << "}";
 }
 
 }  // namespace test_support

@@ -1,0 +1,129 @@
+// The logo effect: per-strip fades driven by the sync index, drawn as
+// textured quads in normalised device coordinates with additive blending.
+#include "effects/logo.h"
+
+#include <GL/gl.h>
+
+#include "effects/effect_support.h"
+#include "script/player.h"
+
+namespace {
+
+constexpr float FADE = 0.015f;  // 67 steps from dark to full
+
+// Which strips fade in (+) or out (-) once sync_index passes `after`; the
+// rows apply in order every step, later rows overriding earlier ones.
+struct fade_rule {
+    int after;
+    int count;
+    struct {
+        int strip;
+        float fade;
+    } set[4];
+};
+const fade_rule FADE_RULES[] = {
+    {0, 1, {{2, FADE}}},                                              // "plum1": logo strip 2
+    {1, 1, {{1, FADE}}},                                              // "plum2": logo strip 1
+    {2, 1, {{3, FADE}}},                                              // "plum3": logo strip 3
+    {3, 1, {{0, FADE}}},                                              // "plum4": logo strip 0
+    {4, 4, {{3, -FADE}, {7, FADE}, {0, -FADE}, {4, FADE}}},           // "plum5": outer strips swap
+    {5, 4, {{2, -FADE}, {6, FADE}, {1, -FADE}, {5, FADE}}},           // "plum6": inner strips swap
+    {6, 4, {{4, -FADE}, {5, -FADE}, {6, -FADE}, {7, -FADE}}},         // "plum7": second picture out
+};
+
+}  // namespace
+
+void efekt_01::load() {
+    logo = load_effect_texture("DATA\\DAVUDEMO.PNG", GL_LINEAR);
+    second_picture = load_effect_texture("DATA\\GOODLUCK.PNG", GL_LINEAR);
+}
+
+void efekt_01::unload() {
+    logo.reset();
+    second_picture.reset();
+}
+
+void efekt_01::start() {
+    started = true;
+    left = -0.84f;
+    top = 0.7f;
+    strip_width = 0.4f;
+    height = 1.6f;
+    gap = 0.0f;
+    for (int k = 0; k < STRIPS; ++k) {
+        level[k] = 0.0f;
+        fade[k] = 0.0f;
+    }
+    for (int i = 0; i < 4; ++i) strip_x[i] = i * (strip_width + gap) + left;
+    scale = 1.0f;
+    width_scale = 1.0f;
+
+    set_additive_textured_state();
+}
+
+void efekt_01::tick() {
+    for (int k = 0; k < STRIPS; ++k) {
+        if (fade[k] > 0.0f) {
+            if (level[k] < 1.0f - fade[k])
+                level[k] += fade[k];
+            else
+                level[k] = 1.0f;
+        } else if (fade[k] < 0.0f) {
+            if (level[k] > -fade[k])
+                level[k] += fade[k];
+            else
+                level[k] = 0.0f;
+        }
+    }
+
+    const int s = sync_index;
+    if (s > 0) {
+        scale += 0.0005f;
+        width_scale += 0.0012f;
+    }
+    for (const fade_rule& rule : FADE_RULES) {
+        if (s <= rule.after) break;
+        for (int i = 0; i < rule.count; ++i) fade[rule.set[i].strip] = rule.set[i].fade;
+    }
+}
+
+void efekt_01::draw_strips(ogl_texture* texture, int first) {
+    if (texture)
+        texture->bind();
+    else
+        glBindTexture(GL_TEXTURE_2D, 0);  // unloaded: untextured strips
+    for (int k = first; k < first + 4; ++k) {
+        const float x0 = scale * strip_x[k - first];
+        const float x1 = x0 + strip_width;
+        const float y0 = scale * top - height;
+        const float y1 = scale * top;
+        const float s0 = 0.25f * k;  // 1.0 .. 1.75 for the second picture: the same columns under repeat
+        const float s1 = s0 + 0.25f;
+        glBegin(GL_QUADS);
+        glColor3f(level[k], level[k], level[k]);
+        glTexCoord2f(s0, 0.0f);
+        glVertex2f(x0, y0);
+        glTexCoord2f(s1, 0.0f);
+        glVertex2f(x1, y0);
+        glTexCoord2f(s1, 1.0f);
+        glVertex2f(x1, y1);
+        glTexCoord2f(s0, 1.0f);
+        glVertex2f(x0, y1);
+        glEnd();
+    }
+}
+
+int efekt_01::render(double t) {
+    catch_up(t);
+
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    strip_width = width_scale * 0.4f;
+    draw_strips(logo.get(), 0);
+    draw_strips(second_picture.get(), 4);
+    return 1;
+}

@@ -1,0 +1,58 @@
+// Generated pictures and frame-buffer readings for the effect tests.
+#include "effect_fixtures.h"
+
+#include <png.h>
+
+#include "platform/data_files.h"
+#include "script/player.h"
+
+namespace effect_fixtures {
+
+std::string banded_png(int width, int height, const std::vector<rgb>& bands) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const rgb& c = bands[static_cast<size_t>(x) * bands.size() / width];
+            unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, &bytes[0], &size, 0, pixels.data(), 0, nullptr)) return std::string();
+    bytes.resize(size);
+    return bytes;
+}
+
+picture_folder::picture_folder() : previous_(platform::data_dir()) { platform::set_data_dir(dir_.path()); }
+
+picture_folder::~picture_folder() { platform::set_data_dir(previous_); }
+
+void picture_folder::add(const std::string& file, const std::string& png_bytes) { dir_.write(file, png_bytes); }
+
+void EffectTest::TearDown() { sync_index = 0; }
+
+rgb EffectTest::pixel_at(const std::vector<unsigned char>& px, float x, float y) {
+    int col = static_cast<int>((x + 1.0f) * 0.5f * width());
+    int row = static_cast<int>((y + 1.0f) * 0.5f * height());
+    if (col >= width()) col = width() - 1;
+    if (row >= height()) row = height() - 1;
+    const unsigned char* p = &px[(static_cast<size_t>(row) * width() + col) * 4];
+    return rgb{p[0], p[1], p[2]};
+}
+
+int EffectTest::lit_count(const std::vector<unsigned char>& px) {
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        if (px[i] || px[i + 1] || px[i + 2]) ++n;
+    return n;
+}
+
+}  // namespace effect_fixtures
