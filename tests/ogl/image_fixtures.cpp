@@ -1,0 +1,92 @@
+// Picture files for the image and texture tests.
+#include "image_fixtures.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <stdexcept>
+
+namespace fixtures {
+
+namespace {
+
+void append_bytes(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+void no_flush(png_structp) {}
+
+std::string le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+std::string make_png(int width, int height, int colour_type, int bit_depth, const std::vector<unsigned char>& rows,
+                     const std::vector<unsigned char>& palette) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("PNG fixture could not be written");
+    }
+    png_set_write_fn(png, &out, append_bytes, no_flush);
+    png_set_IHDR(png, info, width, height, bit_depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> entries;
+    for (size_t i = 0; i + 2 < palette.size(); i += 3) entries.push_back({palette[i], palette[i + 1], palette[i + 2]});
+    if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+    png_write_info(png, info);
+    const size_t row_bytes = png_get_rowbytes(png, info);
+    std::vector<unsigned char> copy(rows);
+    copy.resize(row_bytes * height);
+    for (int r = 0; r < height; ++r) png_write_row(png, copy.data() + r * row_bytes);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string be32(uint32_t v) {
+    std::string s;
+    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string png_signature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
+
+std::string png_chunk(const char type[4], const std::string& data) {
+    std::string body = std::string(type, 4) + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
+}
+
+std::string make_bmp(const bmp_spec& spec, const std::vector<uint32_t>& palette, const std::vector<unsigned char>& data) {
+    const uint32_t offset = spec.data_offset >= 0 ? static_cast<uint32_t>(spec.data_offset)
+                                                  : static_cast<uint32_t>(54 + 4 * palette.size());
+    std::string s;
+    s += le(spec.signature, 2);
+    s += le(0, 4);  // file size, filled below
+    s += le(0, 2) + le(0, 2);
+    s += le(offset, 4);
+    s += le(40, 4);
+    s += le(static_cast<uint32_t>(spec.width), 4);
+    s += le(static_cast<uint32_t>(spec.height), 4);
+    s += le(1, 2);
+    s += le(spec.bit_count, 2);
+    s += le(spec.compression, 4);
+    s += le(static_cast<uint32_t>(data.size()), 4);
+    s += le(2835, 4) + le(2835, 4);
+    s += le(spec.colors_used, 4);
+    s += le(0, 4);
+    // 0x00RRGGBB as a little-endian word is stored blue, green, red, 0.
+    for (uint32_t c : palette) s += le(c & 0xFFFFFF, 4);
+    s.append(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::string size = le(static_cast<uint32_t>(s.size()), 4);
+    s.replace(2, 4, size);
+    return s;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,37 @@
+// Small picture files written by the tests: PNGs through libpng, hand-made
+// PNG chunks, and 8-bit BMPs with every header field under the test's control.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// A PNG of the given colour type and depth; rows are packed as libpng
+// expects them (bytes per row = width * channels * depth / 8, rounded up).
+// palette: RGB triples for colour type 3.
+std::string make_png(int width, int height, int colour_type, int bit_depth, const std::vector<unsigned char>& rows,
+                     const std::vector<unsigned char>& palette = {});
+
+// One PNG chunk with its length and CRC.
+std::string png_chunk(const char type[4], const std::string& data);
+// The 8-byte PNG signature.
+std::string png_signature();
+std::string be32(uint32_t v);
+
+// Header fields of a hand-made BMP; defaults describe a valid 8-bit file.
+struct bmp_spec {
+    uint16_t signature = 0x4D42;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t bit_count = 8;
+    uint32_t compression = 0;
+    uint32_t colors_used = 0;
+    int64_t data_offset = -1;  // as stored; -1: right after the palette (the data always follows it)
+};
+
+// Header, palette entries (0x00RRGGBB, stored as blue, green, red, 0) and
+// the pixel bytes exactly as given (the caller adds the padding).
+std::string make_bmp(const bmp_spec& spec, const std::vector<uint32_t>& palette, const std::vector<unsigned char>& data);
+
+}  // namespace fixtures
