@@ -45,16 +45,31 @@ void mesh_builder::triangle(const std::string& material, vec3 p0, vec3 p1, vec3 
     add_face(material, a, b, c);
 }
 
-void mesh_builder::box(const std::string& material, vec3 lo, vec3 hi, float tile, bool bottom) {
+void mesh_builder::box_faces(const std::string& material, vec3 lo, vec3 hi, const float uv[6][4], bool bottom) {
     const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
-    const float dx = (x1 - x0) / tile, dy = (y1 - y0) / tile, dz = (z1 - z0) / tile;
     // Each side seen from outside: bottom-left, bottom-right, top-right, top-left.
-    quad(material, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, 0, 0, dx, dz);
-    quad(material, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, 0, 0, dy, dz);
-    quad(material, {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, 0, 0, dx, dz);
-    quad(material, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, 0, 0, dy, dz);
-    quad(material, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, 0, 0, dx, dy);
-    if (bottom) quad(material, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}, 0, 0, dx, dy);
+    const vec3 corners[6][4] = {
+        {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},   // -y
+        {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},   // +x
+        {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}},   // +y
+        {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}},   // -x
+        {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},   // top
+        {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}},   // bottom
+    };
+    for (int f = 0; f < (bottom ? 6 : 5); ++f)
+        quad(material, corners[f][0], corners[f][1], corners[f][2], corners[f][3], uv[f][0], uv[f][1], uv[f][2], uv[f][3]);
+}
+
+void mesh_builder::box(const std::string& material, vec3 lo, vec3 hi, float tile, bool bottom) {
+    const float dx = (hi.x - lo.x) / tile, dy = (hi.y - lo.y) / tile, dz = (hi.z - lo.z) / tile;
+    const float uv[6][4] = {{0, 0, dx, dz}, {0, 0, dy, dz}, {0, 0, dx, dz}, {0, 0, dy, dz}, {0, 0, dx, dy}, {0, 0, dx, dy}};
+    box_faces(material, lo, hi, uv, bottom);
+}
+
+void mesh_builder::box_window(const std::string& material, vec3 lo, vec3 hi, float u0, float v0, float u1, float v1) {
+    const float uv[6][4] = {{u0, v0, u1, v1}, {u0, v0, u1, v1}, {u0, v0, u1, v1},
+                            {u0, v0, u1, v1}, {u0, v0, u1, v1}, {u0, v0, u1, v1}};
+    box_faces(material, lo, hi, uv, false);
 }
 
 mesh_desc mesh_builder::finish() {
@@ -125,7 +140,8 @@ const char* const FLAT_ROOF = "Tar";
 const char* const WOOD = "Wood";
 const char* const METAL = "Metal";
 const char* const LAMP = "LampGlass";
-const char* const POWER = "PowerLine";
+const char* const POWER = "Pylon";
+const char* const CABLE = "Cable";
 const char* const SIGN = "ForSale";
 const char* const BLOSSOM = "Blossom";
 const char* const RODS = "Rods";
@@ -133,21 +149,22 @@ const char* const RODS = "Rods";
 std::vector<material_desc> town_materials() {
     // name, ambient, diffuse, specular, transparency, map (8.3, mixed case)
     return {
-        {GRASS, {70, 110, 60}, {110, 170, 90}, {0, 0, 0}, 0, "TRAVA.png"},
-        {ASPHALT, {90, 90, 100}, {120, 120, 130}, {10, 10, 10}, 0, ""},
+        {GRASS, {200, 220, 200}, {245, 255, 245}, {0, 0, 0}, 0, "TRAVA.png"},
+        {ASPHALT, {110, 110, 120}, {150, 150, 160}, {10, 10, 10}, 0, ""},
         {MARKING, {200, 200, 190}, {220, 220, 210}, {10, 10, 10}, 0, ""},
-        {WALL[0], {230, 225, 215}, {235, 230, 220}, {10, 10, 10}, 0, "Mesto.PNG"},
-        {WALL[1], {230, 200, 150}, {240, 205, 150}, {10, 10, 10}, 0, "MESTO.png"},
-        {WALL[2], {170, 185, 210}, {180, 195, 220}, {10, 10, 10}, 0, "mesto.PNG"},
-        {ROOF, {150, 60, 45}, {170, 70, 50}, {15, 10, 10}, 0, ""},
+        {WALL[0], {235, 235, 235}, {150, 150, 150}, {10, 10, 10}, 0, "Mesto.PNG"},
+        {WALL[1], {250, 220, 190}, {165, 145, 125}, {10, 10, 10}, 0, "MESTO.png"},
+        {WALL[2], {190, 205, 235}, {125, 135, 160}, {10, 10, 10}, 0, "mesto.PNG"},
+        {ROOF, {150, 60, 45}, {130, 55, 40}, {15, 10, 10}, 0, ""},
         {FLAT_ROOF, {70, 70, 75}, {90, 90, 95}, {5, 5, 5}, 0, ""},
-        {WOOD, {200, 160, 110}, {210, 170, 120}, {10, 10, 10}, 0, "Wood.PNG"},
+        {WOOD, {220, 210, 200}, {230, 220, 210}, {10, 10, 10}, 0, "Wood.PNG"},
         {METAL, {60, 65, 70}, {90, 95, 105}, {30, 30, 30}, 0, ""},
         {LAMP, {255, 255, 255}, {255, 255, 255}, {40, 40, 40}, 10, "SVETLO.PNG"},
-        {POWER, {140, 140, 140}, {160, 160, 160}, {10, 10, 10}, 0, "Elektrik.Png"},
+        {POWER, {200, 200, 200}, {220, 220, 220}, {10, 10, 10}, 0, "Elektrik.Png"},
+        {CABLE, {40, 40, 45}, {60, 60, 65}, {20, 20, 20}, 0, ""},
         {SIGN, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, 0, "FORSALE.png"},
-        {BLOSSOM, {230, 200, 220}, {240, 210, 230}, {0, 0, 0}, 0, "Okvetie2.PNG"},
-        {RODS, {200, 190, 160}, {210, 200, 170}, {0, 0, 0}, 0, "tycinky.PNG"},
+        {BLOSSOM, {230, 230, 230}, {245, 245, 245}, {0, 0, 0}, 0, "Okvetie2.PNG"},
+        {RODS, {230, 230, 230}, {245, 245, 245}, {0, 0, 0}, 0, "tycinky.PNG"},
     };
 }
 
@@ -195,26 +212,42 @@ void house(mesh_builder& b, const rect& r, float height, int facing, const char*
            random_sequence& rng) {
     const float top = GROUND + height;
     b.box(wall, {r.x0, r.y0, GROUND}, {r.x1, r.y1, top}, 100.0f);
-    const float lift = 0.3f;  // doors stand just in front of the wall
-    const float door_w = 22, door_h = 38;
-    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
-    switch (facing) {
-    case 0:
-        b.quad(WOOD, {r.x1 + lift, cy - door_w / 2, GROUND}, {r.x1 + lift, cy + door_w / 2, GROUND},
-               {r.x1 + lift, cy + door_w / 2, GROUND + door_h}, {r.x1 + lift, cy - door_w / 2, GROUND + door_h}, 0, 0, 0.5f, 1);
-        break;
-    case 1:
-        b.quad(WOOD, {cx + door_w / 2, r.y1 + lift, GROUND}, {cx - door_w / 2, r.y1 + lift, GROUND},
-               {cx - door_w / 2, r.y1 + lift, GROUND + door_h}, {cx + door_w / 2, r.y1 + lift, GROUND + door_h}, 0, 0, 0.5f, 1);
-        break;
-    case 2:
-        b.quad(WOOD, {r.x0 - lift, cy + door_w / 2, GROUND}, {r.x0 - lift, cy - door_w / 2, GROUND},
-               {r.x0 - lift, cy - door_w / 2, GROUND + door_h}, {r.x0 - lift, cy + door_w / 2, GROUND + door_h}, 0, 0, 0.5f, 1);
-        break;
-    default:
-        b.quad(WOOD, {cx - door_w / 2, r.y0 - lift, GROUND}, {cx + door_w / 2, r.y0 - lift, GROUND},
-               {cx + door_w / 2, r.y0 - lift, GROUND + door_h}, {cx - door_w / 2, r.y0 - lift, GROUND + door_h}, 0, 0, 0.5f, 1);
-        break;
+    // The door stands just in front of the wall, in a gap between the
+    // picture's windows (they repeat every 100 units from the wall's corner).
+    const float lift = 0.3f, door_w = 20, door_h = 38;
+    const bool along_x = (facing == 1 || facing == 3);
+    const float len = along_x ? r.x1 - r.x0 : r.y1 - r.y0;
+    const float k = std::floor((len / 2 - 50) / 100 + 0.5f);
+    const float from_corner = 50 + 100 * (k < 0 ? 0 : k);
+    if (from_corner + door_w / 2 < len) {
+        vec3 c[4];
+        switch (facing) {
+        case 0: {
+            const float y = r.y0 + from_corner, x = r.x1 + lift;
+            c[0] = {x, y - door_w / 2, GROUND}, c[1] = {x, y + door_w / 2, GROUND};
+            c[2] = {x, y + door_w / 2, GROUND + door_h}, c[3] = {x, y - door_w / 2, GROUND + door_h};
+            break;
+        }
+        case 1: {
+            const float x = r.x1 - from_corner, y = r.y1 + lift;
+            c[0] = {x + door_w / 2, y, GROUND}, c[1] = {x - door_w / 2, y, GROUND};
+            c[2] = {x - door_w / 2, y, GROUND + door_h}, c[3] = {x + door_w / 2, y, GROUND + door_h};
+            break;
+        }
+        case 2: {
+            const float y = r.y1 - from_corner, x = r.x0 - lift;
+            c[0] = {x, y + door_w / 2, GROUND}, c[1] = {x, y - door_w / 2, GROUND};
+            c[2] = {x, y - door_w / 2, GROUND + door_h}, c[3] = {x, y + door_w / 2, GROUND + door_h};
+            break;
+        }
+        default: {
+            const float x = r.x0 + from_corner, y = r.y0 - lift;
+            c[0] = {x - door_w / 2, y, GROUND}, c[1] = {x + door_w / 2, y, GROUND};
+            c[2] = {x + door_w / 2, y, GROUND + door_h}, c[3] = {x - door_w / 2, y, GROUND + door_h};
+            break;
+        }
+        }
+        b.quad(WOOD, c[0], c[1], c[2], c[3], 0, 0, 0.4f, 0.8f);
     }
     if (!gabled) {
         // A parapet-free flat roof: a dark slab on top.
@@ -345,15 +378,15 @@ named_mesh park() {
         }
     }
     // Flower beds on the diagonals around the tree, each with a few rods.
-    const float beds[][2] = {{-340, -210}, {-340, -390}, {-160, -390}, {-160, -210}};
+    const float beds[][2] = {{-330, -220}, {-330, -380}, {-170, -380}, {-170, -220}};
     for (const auto& bed : beds) {
-        const float x = bed[0], y = bed[1], h = 28;
+        const float x = bed[0], y = bed[1], h = 25;
         b.box(WOOD, {x - h, y - h, GROUND}, {x + h, y + h, GROUND + 8}, 30.0f);
         b.quad(BLOSSOM, {x - h + 2, y - h + 2, GROUND + 8.2f}, {x + h - 2, y - h + 2, GROUND + 8.2f},
                {x + h - 2, y + h - 2, GROUND + 8.2f}, {x - h + 2, y + h - 2, GROUND + 8.2f}, 0, 0, 2, 2);
-        const float rods[][2] = {{-14, -14}, {14, -14}, {14, 14}, {-14, 14}, {0, 0}};
+        const float rods[][2] = {{-12, -12}, {12, -12}, {12, 12}, {-12, 12}, {0, 0}};
         for (const auto& r : rods)
-            b.box(RODS, {x + r[0] - 1, y + r[1] - 1, GROUND + 8}, {x + r[0] + 1, y + r[1] + 1, GROUND + 44}, 36.0f);
+            b.box(RODS, {x + r[0] - 1, y + r[1] - 1, GROUND + 8}, {x + r[0] + 1, y + r[1] + 1, GROUND + 44}, 16.0f);
     }
     return {"Park", b.finish()};
 }
@@ -373,7 +406,7 @@ named_mesh benches() {
     bench(b, -63, -620, 0);
     bench(b, 63, 150, 2);
     bench(b, 250, 337, 1);
-    bench(b, -500, 63, 3);
+    bench(b, -560, 63, 3);
     return {"Benches", b.finish()};
 }
 
@@ -384,7 +417,7 @@ struct lamp_place {
 };
 const lamp_place LAMPS[] = {
     {-300, 60, 3, true},   {60, -60, 2, false},  {340, -300, 0, true}, {-60, -560, 0, false},
-    {-170, -250, 2, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
+    {-200, -430, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
 };
 
 // A lamp: pole, arm and a glowing head; its light hangs just below the head,
@@ -397,31 +430,34 @@ void lamp(mesh_builder& b, const lamp_place& l) {
 
 vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0, 25, -19); }
 
-// Power lines: poles with a cross-arm over the street and two cables.
-void power_line(mesh_builder& b, float x_first, float x_last, float y, int facing) {
-    const float step = 175.0f;
-    for (float x = x_first; x <= x_last; x += step) {
-        b.box(POWER, {x - 2.5f, y - 2.5f, GROUND}, {x + 2.5f, y + 2.5f, 50}, 40.0f);
-        local_box(b, POWER, x, y, facing, -2, 2, -2, 24, 40, 44, 40.0f, true);
-        if (x + step > x_last) break;
-        for (float c : {4.0f, 20.0f}) {
+// Power lines: pylons at the given x (kept off the crossings) along y, each
+// with a cross-arm over the street, and two cables from pylon to pylon.
+void power_line(mesh_builder& b, const std::vector<float>& xs, float y, int facing) {
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const float x = xs[i];
+        // Every side of the mast shows the middle of the pylon picture.
+        b.box_window(POWER, {x - 5, y - 5, GROUND}, {x + 5, y + 5, 50}, 0.38f, 0.0f, 0.62f, 0.85f);
+        local_box(b, METAL, x, y, facing, -2, 2, -2, 26, 40, 44, 40.0f, true);
+        if (i + 1 == xs.size()) break;
+        for (float c : {8.0f, 22.0f}) {
             const float yc = local_point(x, y, facing, 0, c, 0).y;
-            b.box(POWER, {x, yc - 0.75f, 37.5f}, {x + step, yc + 0.75f, 39}, 40.0f, true);
+            b.box(CABLE, {x, yc - 0.75f, 37.5f}, {xs[i + 1], yc + 0.75f, 39}, 40.0f, true);
         }
     }
 }
 
 named_mesh street_furniture() {
     mesh_builder b;
-    power_line(b, -700, 700, 457, 3);
-    power_line(b, -700, -175, -57, 1);
-    // The "for sale" sign at the park's corner, facing the cross street.
-    const float sx = -75, sy = -200;
+    power_line(b, {-720, -560, -400, -240, -80, 80, 200, 320, 480, 620, 740}, 457, 3);
+    power_line(b, {-720, -560, -400, -240, -80}, -57, 1);
+    // The "for sale" sign across the cross street from the park.
+    const float sx = 62, sy = -220;
     for (float a : {-26.0f, 26.0f})
-        local_box(b, WOOD, sx, sy, 0, a - 1.5f, a + 1.5f, -1.5f, 1.5f, GROUND, -25, 30.0f);
-    local_box(b, WOOD, sx, sy, 0, -30, 30, -2, 2, -62, -28, 30.0f, true);
-    b.quad(SIGN, local_point(sx, sy, 0, -30, 2.3f, -62), local_point(sx, sy, 0, 30, 2.3f, -62),
-           local_point(sx, sy, 0, 30, 2.3f, -28), local_point(sx, sy, 0, -30, 2.3f, -28), 0, 0, 1, 1);
+        local_box(b, WOOD, sx, sy, 2, a - 1.5f, a + 1.5f, -1.5f, 1.5f, GROUND, -25, 30.0f);
+    local_box(b, WOOD, sx, sy, 2, -30, 30, -2, 2, -62, -28, 30.0f, true);
+    // Facing -x, the sign's left edge (seen from the street) lies at +y.
+    b.quad(SIGN, local_point(sx, sy, 2, 30, 2.3f, -62), local_point(sx, sy, 2, -30, 2.3f, -62),
+           local_point(sx, sy, 2, -30, 2.3f, -28), local_point(sx, sy, 2, 30, 2.3f, -28), 0, 0, 1, 1);
     return {"Street", b.finish()};
 }
 
@@ -486,9 +522,9 @@ town build_town() {
         std::snprintf(name, sizeof name, "Light%02d", ++number);
         const vec3 p = lamp_light(l);
         if (l.warm)
-            t.lights.push_back({name, p, 0.75f, 0.55f, 0.30f});
+            t.lights.push_back({name, p, 0.45f, 0.33f, 0.18f});
         else
-            t.lights.push_back({name, p, 0.35f, 0.50f, 0.80f});
+            t.lights.push_back({name, p, 0.20f, 0.28f, 0.48f});
     }
     t.meshes.push_back({"Lamps", lamps.finish()});
     for (const flight& f : FLIGHTS) t.cameras.push_back({f.name, keys_of(f.eye), keys_of(f.target)});

@@ -50,11 +50,14 @@ public:
     // Axis-aligned box; textures tile every `tile` units. Without the bottom
     // face unless asked (boxes standing on the ground never show it).
     void box(const std::string& material, vec3 lo, vec3 hi, float tile, bool bottom = false);
+    // The same, every side showing the texture window (u0,v0)-(u1,v1); no bottom.
+    void box_window(const std::string& material, vec3 lo, vec3 hi, float u0, float v0, float u1, float v1);
     size_t face_count() const { return mesh_.faces.size(); }
     mesh_desc finish();
 
 private:
     uint16_t vertex(vec3 p, float u, float v);
+    void box_faces(const std::string& material, vec3 lo, vec3 hi, const float uv[6][4], bool bottom);
     void add_face(const std::string& material, uint16_t a, uint16_t b, uint16_t c);
     mesh_desc mesh_;
 };

@@ -1,0 +1,283 @@
+// preview_scene: renders the town from each camera at a few path positions,
+// the way the fly-throughs draw it (lights, front materials, modulated
+// textures, fog, 60 x 45 degree frustum), and writes one contact sheet per
+// camera as a PNG. Textures come from a data folder when given; else flat colours.
+//
+//   preview_scene OUT_DIR [DATA_DIR]
+#include <GL/gl.h>
+#include <dirent.h>
+#include <png.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "tools/scene3ds/town.h"
+
+using namespace scene3ds;
+
+namespace {
+
+const int SHEET_W = 1280, SHEET_H = 960;   // 2 x 2 views of 640 x 480
+const float PATHS[4] = {0.02f, 0.33f, 0.66f, 0.99f};
+const float TREE_X = -250, TREE_Y = -300;
+
+// The keyframe sampler of the show: Hermite through the keys with the show's
+// tangents, one sample per frame of the segment.
+std::vector<vec3> sample_track(const std::vector<key>& keys, int frames) {
+    const size_t n = keys.size();
+    std::vector<vec3> tangent(n);
+    auto P = [&](size_t i, int c) { return c == 0 ? keys[i].position.x : c == 1 ? keys[i].position.y : keys[i].position.z; };
+    std::vector<float> T(n * 3);
+    for (int c = 0; c < 3; ++c) {
+        if (n == 2) {
+            T[c] = T[3 + c] = 0.5f * (P(1, c) - P(0, c));
+            continue;
+        }
+        T[c] = 1.5f * (P(1, c) - P(0, c)) - 0.5f * (P(2, c) - P(0, c));
+        T[(n - 1) * 3 + c] = 1.5f * (P(n - 1, c) - P(n - 2, c)) - 0.5f * (P(n - 1, c) - P(n - 3, c));
+        for (size_t i = 1; i + 1 < n; ++i) T[i * 3 + c] = 0.5f * (P(i + 1, c) - P(i, c));
+    }
+    std::vector<vec3> out(frames);
+    size_t k = 0;
+    for (int i = 0; i < frames; ++i) {
+        float v[3];
+        if (i > keys[n - 1].frame) {
+            for (int c = 0; c < 3; ++c) v[c] = P(n - 1, c);
+        } else {
+            if (i > keys[k + 1].frame) ++k;
+            const float u = static_cast<float>(i - keys[k].frame) / (keys[k + 1].frame - keys[k].frame);
+            const float h1 = 2 * u * u * u - 3 * u * u + 1, h2 = u * u * u - 2 * u * u + u;
+            const float h3 = -2 * u * u * u + 3 * u * u, h4 = u * u * u - u * u;
+            for (int c = 0; c < 3; ++c)
+                v[c] = h1 * P(k, c) + h2 * T[k * 3 + c] + h3 * P(k + 1, c) + h4 * T[(k + 1) * 3 + c];
+        }
+        out[i] = {v[0], v[1], v[2]};
+    }
+    return out;
+}
+
+vec3 at(const std::vector<vec3>& s, double t) {
+    const double a = s.size() * t;
+    const int i = static_cast<int>(a);
+    const float f = static_cast<float>(a - i);
+    if (i + 1 > static_cast<int>(s.size()) - 1) return s.back();
+    return {s[i].x + f * (s[i + 1].x - s[i].x), s[i].y + f * (s[i + 1].y - s[i].y), s[i].z + f * (s[i + 1].z - s[i].z)};
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Loads a PNG of the data folder, matching the name in any letter case.
+GLuint load_texture(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    std::string found;
+    while (dirent* e = readdir(d))
+        if (lower(e->d_name) == lower(name)) found = dir + "/" + e->d_name;
+    closedir(d);
+    if (found.empty()) return 0;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, found.c_str())) return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    // A negative stride stores the bottom row first, as OpenGL wants it.
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image)), nullptr))
+        return 0;
+    GLuint id;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::printf("  texture %s (%ux%u)\n", found.c_str(), image.width, image.height);
+    return id;
+}
+
+void apply_material(const material_desc& m, GLuint texture) {
+    const float a[4] = {m.ambient.r / 255.0f, m.ambient.g / 255.0f, m.ambient.b / 255.0f, 1};
+    const float d[4] = {m.diffuse.r / 255.0f, m.diffuse.g / 255.0f, m.diffuse.b / 255.0f, 1};
+    const float s[4] = {m.specular.r / 255.0f, m.specular.g / 255.0f, m.specular.b / 255.0f, 1};
+    const float e[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, a);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, d);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, s);
+    glMaterialfv(GL_FRONT, GL_EMISSION, e);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0);
+    if (texture) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void draw_group(const mesh_desc& m, const face_group& g) {
+    glBegin(GL_TRIANGLES);
+    for (uint16_t f : g.faces) {
+        const face& fc = m.faces[f];
+        const uint16_t idx[3] = {fc.a, fc.b, fc.c};
+        const vec3 &p0 = m.vertices[fc.a], &p1 = m.vertices[fc.b], &p2 = m.vertices[fc.c];
+        const float e1[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, e2[3] = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (len > 0)
+            for (float& c : n) c /= len;
+        for (uint16_t i : idx) {
+            glTexCoord2f(m.uv[i * 2], m.uv[i * 2 + 1]);
+            glNormal3fv(n);
+            glVertex3f(m.vertices[i].x, m.vertices[i].y, m.vertices[i].z);
+        }
+    }
+    glEnd();
+}
+
+// A green outline where the tree grows (base z -85, top near +50).
+void draw_tree_marker() {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0.2f, 1.0f, 0.3f);
+    glBegin(GL_LINES);
+    const float r = 45, z0 = -85, z1 = 50;
+    const float c[4][2] = {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        for (float z : {z0, z1}) {
+            glVertex3f(TREE_X + c[i][0], TREE_Y + c[i][1], z);
+            glVertex3f(TREE_X + c[j][0], TREE_Y + c[j][1], z);
+        }
+        glVertex3f(TREE_X + c[i][0], TREE_Y + c[i][1], z0);
+        glVertex3f(TREE_X + c[i][0], TREE_Y + c[i][1], z1);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+// The 3D Studio target camera: world up +z.
+void load_view(vec3 e, vec3 t) {
+    const float d[3] = {t.x - e.x, t.y - e.y, t.z - e.z};
+    const float L = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float f[3] = {d[0] / L, d[1] / L, d[2] / L};
+    const float h = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    const float s[3] = {d[1] / h, -d[0] / h, 0};
+    float u[3] = {-d[0] * d[2], -d[1] * d[2], d[0] * d[0] + d[1] * d[1]};
+    const float ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (float& c : u) c /= ul;
+    const float m[16] = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0,
+                         -(s[0] * e.x + s[1] * e.y + s[2] * e.z), -(u[0] * e.x + u[1] * e.y + u[2] * e.z),
+                         f[0] * e.x + f[1] * e.y + f[2] * e.z, 1};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const float hx = std::tan(3.14159265f / 6), vy = std::tan(3.14159265f / 8);
+    glFrustum(-hx, hx, -vy, vy, 1, 2000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(m);
+}
+
+bool write_png(const std::string& path, const std::vector<unsigned char>& rgb, int w, int h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = w;
+    image.height = h;
+    image.format = PNG_FORMAT_RGB;
+    // glReadPixels gives the bottom row first.
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), -w * 3, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: preview_scene OUT_DIR [DATA_DIR]\n");
+        return 2;
+    }
+    const std::string out_dir = argv[1], data_dir = argc > 2 ? argv[2] : "";
+    platform::offscreen_gl gl(SHEET_W, SHEET_H);
+    if (!gl.ok()) {
+        std::fprintf(stderr, "preview_scene: no GL context: %s\n", gl.error().c_str());
+        return 1;
+    }
+    const town t = build_town();
+    std::map<std::string, GLuint> textures;
+    std::map<std::string, const material_desc*> materials;
+    for (const material_desc& m : t.materials) {
+        materials[m.name] = &m;
+        textures[m.name] = (m.map.empty() || data_dir.empty()) ? 0 : load_texture(data_dir, m.map);
+    }
+    const int frames = t.last_frame - t.first_frame;
+    int cam_index = 0;
+    for (const town_camera& c : t.cameras) {
+        ++cam_index;
+        const std::vector<vec3> eye = sample_track(c.eye, frames), target = sample_track(c.target, frames);
+        glClearColor(0, 0, 0, 1);
+        glViewport(0, 0, SHEET_W, SHEET_H);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int v = 0; v < 4; ++v) {
+            glViewport((v % 2) * SHEET_W / 2, (1 - v / 2) * SHEET_H / 2, SHEET_W / 2, SHEET_H / 2);
+            const vec3 e = at(eye, PATHS[v]), tg = at(target, PATHS[v]);
+            std::printf("%s path %.2f: eye (%.0f %.0f %.0f) target (%.0f %.0f %.0f)\n", c.name.c_str(), PATHS[v], e.x, e.y,
+                        e.z, tg.x, tg.y, tg.z);
+            load_view(e, tg);
+            glShadeModel(GL_SMOOTH);
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glEnable(GL_LIGHTING);
+            glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+            const int n = static_cast<int>(t.lights.size() < 8 ? t.lights.size() : 8);
+            for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+            for (int i = 0; i < n; ++i) {
+                const GLenum id = GL_LIGHT0 + (8 - n) + i;
+                const town_light& l = t.lights[i];
+                const float black[4] = {0, 0, 0, 1}, col[4] = {l.r, l.g, l.b, 1};
+                const float pos[4] = {l.position.x, l.position.y, l.position.z, 1};
+                glLightfv(id, GL_AMBIENT, black);
+                glLightfv(id, GL_DIFFUSE, col);
+                glLightfv(id, GL_SPECULAR, black);
+                glLightfv(id, GL_POSITION, pos);
+                glEnable(id);
+            }
+            // Fog as the fly-throughs have it once open.
+            const float fog_color[4] = {0, 0, 0, 1};
+            glEnable(GL_FOG);
+            glFogfv(GL_FOG_COLOR, fog_color);
+            if (cam_index == 3 || cam_index == 4) {
+                glFogi(GL_FOG_MODE, GL_LINEAR);
+                glFogf(GL_FOG_START, -1);
+                glFogf(GL_FOG_END, 2000);
+            } else {
+                glFogi(GL_FOG_MODE, GL_EXP2);
+                glFogf(GL_FOG_DENSITY, 1.0f / 700.0f);
+            }
+            for (const named_mesh& m : t.meshes)
+                for (const face_group& g : m.mesh.groups) {
+                    auto it = materials.find(g.material);
+                    if (it == materials.end()) continue;
+                    apply_material(*it->second, textures[g.material]);
+                    draw_group(m.mesh, g);
+                }
+            draw_tree_marker();
+            glDisable(GL_FOG);
+        }
+        std::vector<unsigned char> pixels(SHEET_W * SHEET_H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, SHEET_W, SHEET_H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        const std::string path = out_dir + "/" + c.name + ".png";
+        if (!write_png(path, pixels, SHEET_W, SHEET_H)) {
+            std::fprintf(stderr, "preview_scene: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("wrote %s\n", path.c_str());
+    }
+    return 0;
+}
