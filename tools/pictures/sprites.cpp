@@ -24,8 +24,8 @@ canvas paint_flare(typesetter&, int w, int h, int) {
         float dx, dy;
         centred(x, y, w, h, dx, dy);
         float r = std::sqrt(dx * dx + dy * dy);
-        float core = std::exp(-(r / 0.075f) * (r / 0.075f));
-        float halo = 0.42f * std::exp(-(r / 0.2f) * (r / 0.2f)) + 0.09f * std::exp(-r / 0.3f);
+        float core = std::exp(-(r / 0.1f) * (r / 0.1f));
+        float halo = 0.4f * std::exp(-(r / 0.24f) * (r / 0.24f)) + 0.08f * std::exp(-r / 0.3f);
         float ring = 0.085f * std::exp(-((r - 0.66f) / 0.035f) * ((r - 0.66f) / 0.035f));
         float along = std::pow(clamp01(1 - r), 3.0f);
         auto ray = [&](float dist_px, float width) { return std::exp(-(dist_px / width) * (dist_px / width)); };
@@ -39,42 +39,50 @@ canvas paint_flare(typesetter&, int w, int h, int) {
     return c;
 }
 
-// Cloud puffs: billows of overlapping rounded lobes worn by noise, lit from
-// above, fading to black well inside the picture. Variant 0 is a round heap,
-// variant 1 a long wisp with a violet shade.
+// Cloud puffs: soft lobes melted together and worn by noise, lit from above
+// (denser cloud overhead casts shade), fading to black well inside the picture.
+// Variant 0 is a cumulus heap with a flat base, variant 1 a long violet wisp.
 canvas paint_cloud(typesetter&, int w, int h, int variant) {
     struct lobe {
         float x, y, r;
     };
-    static const lobe heap[] = {{0.0f, 0.08f, 0.42f},   {-0.3f, 0.16f, 0.3f},  {0.32f, 0.14f, 0.32f},
-                                {-0.12f, -0.2f, 0.32f}, {0.2f, -0.24f, 0.26f}, {-0.5f, 0.3f, 0.2f},
-                                {0.52f, 0.32f, 0.18f},  {0.0f, 0.38f, 0.3f}};
-    static const lobe wisp[] = {{0.0f, 0.05f, 0.28f},  {-0.35f, 0.1f, 0.22f}, {0.36f, 0.0f, 0.24f},
-                                {-0.62f, 0.16f, 0.14f}, {0.64f, 0.06f, 0.15f}, {0.12f, -0.14f, 0.2f},
-                                {-0.18f, -0.1f, 0.16f}};
-    const bool round = variant == 0;
-    const lobe* lobes = round ? heap : wisp;
-    const size_t count = round ? std::size(heap) : std::size(wisp);
-    const uint32_t seed = round ? 11u : 23u;
-    const rgb shadow = round ? rgb{0.42f, 0.5f, 0.68f} : rgb{0.5f, 0.38f, 0.66f};
-    const rgb lit = round ? rgb{1.0f, 1.0f, 1.0f} : rgb{1.0f, 0.93f, 0.98f};
+    static const lobe heap[] = {{0.0f, 0.0f, 0.36f},   {-0.32f, 0.12f, 0.28f}, {0.34f, 0.1f, 0.3f},
+                                {-0.1f, -0.28f, 0.26f}, {0.2f, -0.22f, 0.24f}, {-0.55f, 0.26f, 0.18f},
+                                {0.56f, 0.26f, 0.17f},  {0.0f, 0.26f, 0.3f}};
+    static const lobe wisp[] = {{0.0f, 0.04f, 0.32f},   {-0.36f, 0.1f, 0.28f},  {0.38f, 0.0f, 0.3f},
+                                {-0.66f, 0.16f, 0.2f},  {0.68f, 0.04f, 0.19f},  {0.14f, -0.16f, 0.22f},
+                                {-0.18f, -0.1f, 0.2f},  {0.2f, 0.22f, 0.2f},    {-0.4f, 0.3f, 0.16f}};
+    const bool heaped = variant == 0;
+    const lobe* lobes = heaped ? heap : wisp;
+    const size_t count = heaped ? std::size(heap) : std::size(wisp);
+    const uint32_t seed = heaped ? 11u : 23u;
+    const float stretch = heaped ? 1.0f : 2.0f;  // the wisp's noise is drawn out sideways
+    const rgb shadow = heaped ? rgb{0.38f, 0.45f, 0.62f} : rgb{0.45f, 0.34f, 0.62f};
+    const rgb lit = heaped ? rgb{1.0f, 1.0f, 1.0f} : rgb{1.0f, 0.92f, 0.97f};
+    auto density = [&](float dx, float dy) {
+        float d = 0;
+        for (size_t i = 0; i < count; ++i) {
+            float ex = (dx - lobes[i].x) / lobes[i].r, ey = (dy - lobes[i].y) / lobes[i].r;
+            d += std::exp(-(ex * ex + ey * ey) * 1.6f);
+        }
+        float u = dx * 0.5f + 0.5f, v = dy * 0.5f + 0.5f;
+        // Billows: fine noise eats into the edge, coarse noise into the whole.
+        d = 1 - std::exp(-d * (0.5f + 0.9f * fbm(u, v * stretch, 4, 3, seed)));
+        d += (heaped ? 0.55f : 0.35f) * (fbm(u, v * stretch, 12, 3, seed + 3) - 0.5f);
+        if (heaped) d *= smoothstep(0.5f, 0.36f, dy);  // cumulus sit on a flat base
+        return d;
+    };
     canvas c(w, h);
     c.fill([&](int x, int y) {
         float dx, dy;
         centred(x, y, w, h, dx, dy);
-        float density = 0, height = 0;
-        for (size_t i = 0; i < count; ++i) {
-            float ex = (dx - lobes[i].x) / lobes[i].r, ey = (dy - lobes[i].y) / lobes[i].r;
-            float d = clamp01(1 - (ex * ex + ey * ey));
-            if (d > density) {
-                density = d;
-                height = std::sqrt(d) * std::max(0.0f, -ey * 0.5f + 0.5f);  // the lobe's upper side catches light
-            }
-        }
-        float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-        float grain = round ? fbm(u, v, 4, 4, seed) : fbm(u, v * 3, 4, 4, seed);
-        float body = smoothstep(0.05f, 0.75f, density * (0.45f + 0.75f * grain));
-        float shade = clamp01(0.35f + 0.8f * height + 0.3f * (grain - 0.5f));
+        float d = density(dx, dy);
+        float body = smoothstep(0.22f, 0.6f, d);
+        if (body <= 0) return rgb{};
+        // Light comes from above: cloud overhead shades, the sunny rims of billows glow.
+        float above = clamp01(density(dx, dy - 0.1f)) + 0.6f * clamp01(density(dx, dy - 0.22f));
+        float rim = clamp01((d - density(dx, dy - 0.04f)) * 4);
+        float shade = clamp01(1.05f - 0.42f * above + 0.5f * rim);
         float r = std::sqrt(dx * dx + dy * dy);
         return mix(shadow, lit, shade) * (body * smoothstep(0.96f, 0.75f, r));
     });

@@ -16,10 +16,19 @@ canvas mottled(int w, int h, rgb a, rgb b, int period, int octaves, uint32_t see
     return c;
 }
 
-// A wire hanging between pylons a picture's width apart, fixed at x = fixed_x.
-float hanging(float x, float w, float fixed_x, float y_fixed, float sag) {
-    float s = std::sin(pi * (x - fixed_x) / w);
+// A wire hanging from (from_x, y_fixed) to the same height span pixels on.
+float hanging(float x, float from_x, float span, float y_fixed, float sag) {
+    float s = std::sin(pi * (x - from_x) / span);
     return y_fixed + sag * s * s;
+}
+
+// Paints a hanging wire as a chain of short strokes, wrapping across the picture.
+void paint_wire(mask& m, float from_x, float span, float y_fixed, float sag, float radius) {
+    for (int i = 0; i < 32; ++i) {
+        float a = from_x + span * i / 32.0f, b = from_x + span * (i + 1) / 32.0f;
+        paint_stroke(m, a, hanging(a, from_x, span, y_fixed, sag), b, hanging(b, from_x, span, y_fixed, sag), radius,
+                     radius, true);
+    }
 }
 
 // Power lines: a lattice pylon against a pale sky, its wires sagging off to the
@@ -55,18 +64,11 @@ canvas elektrik(typesetter&, int w, int h) {
         for (float side : {-1.0f, 1.0f}) {
             float tip = cx + side * reach;
             paint_stroke(steel, tip, y, tip, y + 12 * k, 1.6f * k, 1.6f * k);
-            for (int i = 0; i < 48; ++i) {
-                float a = tip + w * i / 48.0f, b = tip + w * (i + 1) / 48.0f;
-                paint_stroke(lines, a, hanging(a, w, tip, y + 12 * k, 38 * k), b, hanging(b, w, tip, y + 12 * k, 38 * k),
-                             0.9f * k, 0.9f * k, true);
-            }
         }
+        // From this pylon's right tip to the next pylon's left tip.
+        paint_wire(lines, cx + reach, w - 2 * reach, y + 12 * k, 30 * k, 0.9f * k);
     }
-    // Earth wire from the peak.
-    for (int i = 0; i < 48; ++i) {
-        float a = cx + w * i / 48.0f, b = cx + w * (i + 1) / 48.0f;
-        paint_stroke(lines, a, hanging(a, w, cx, top, 30 * k), b, hanging(b, w, cx, top, 30 * k), 0.7f * k, 0.7f * k, true);
-    }
+    paint_wire(lines, cx, static_cast<float>(w), top, 26 * k, 0.7f * k);  // earth wire from peak to peak
     c.over(lines, rgb{0.2f, 0.21f, 0.25f});
     c.over(steel, [&](int x, int) { return mix(rgb{0.28f, 0.3f, 0.34f}, rgb{0.52f, 0.55f, 0.6f}, x < cx ? 0.2f : 0.8f); });
     return c;

@@ -139,8 +139,28 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
         }
     }
 
-    // The pantograph's spark on the contact wire.
-    add_star(c, 330 * sx, y_contact, 22 * sx, tall, rgb{0.8f, 0.9f, 1.0f});
+    // The word is the tram: a pantograph rises from the T's bar to the contact
+    // wire, and sparks there.
+    int bar_left = w, bar_right = 0;
+    for (int x = 0; x < w; ++x)
+        if (ink.get(x, top + static_cast<int>(4 * sy)) > 0.5f) {
+            if (x > bar_left + 1 && x > bar_right + 2) break;  // end of the first run: the T's bar
+            bar_left = std::min(bar_left, x);
+            bar_right = x;
+        }
+    if (bar_right > bar_left) {
+        const float px = (bar_left + bar_right) / 2.0f, base = top - 2 * sy, knee = (y_contact + base) / 2;
+        const float reach = 16 * sx;
+        mask pantograph(w, h);
+        paint_stroke(pantograph, px - reach, base, px + reach * 0.3f, knee, 1.4f * sx, 1.4f * sx);
+        paint_stroke(pantograph, px + reach * 0.3f, knee, px - reach * 0.2f, y_contact + 2 * sy, 1.2f * sx, 1.2f * sx);
+        paint_stroke(pantograph, px + reach, base, px + reach * 0.3f, knee, 1.4f * sx, 1.4f * sx);
+        paint_stroke(pantograph, px - reach * 0.9f, y_contact + 2 * sy, px + reach * 0.5f, y_contact + 2 * sy,
+                     1.6f * sx, 1.6f * sx);
+        c.add(blur(pantograph, static_cast<int>(3 * sx)), rgb{0.2f, 0.3f, 0.7f});
+        c.over(pantograph, rgb{0.7f, 0.85f, 1.0f});
+        add_star(c, px - reach * 0.2f, y_contact, 30 * sx, tall, rgb{0.85f, 0.92f, 1.0f});
+    }
     c.fade_edges(static_cast<int>(12 * sx));
     return c;
 }
@@ -150,7 +170,7 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
 canvas paint_good_luck(typesetter& type, int w, int h, int) {
     canvas c(w, h);
     const float sx = w / 512.0f, sy = h / 512.0f;
-    const text_style style{font_sans_bold, 118 * sx, 118 * tall * sy, 0};
+    const text_style style{font_sans_bold, 108 * sx, 112 * tall * sy, 0};
     const char* rows[2] = {"GOOD", "LUCK"};
     const float baselines[2] = {205 * sy, 410 * sy};
     const float cap = 0.73f * style.em_y;
