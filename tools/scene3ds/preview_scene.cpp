@@ -2,8 +2,10 @@
 // the way the fly-throughs draw it (lights, front materials, modulated
 // textures, fog, 60 x 45 degree frustum), and writes one contact sheet per
 // camera as a PNG. Textures come from a data folder when given; else flat colours.
+// With --show the town goes through its bytes and the show's own reader,
+// cameras and scene drawing instead (the reader's log goes to OUT_DIR/scene_log.txt).
 //
-//   preview_scene OUT_DIR [DATA_DIR]
+//   preview_scene [--show] OUT_DIR [DATA_DIR]
 #include <GL/gl.h>
 #include <dirent.h>
 #include <png.h>
@@ -11,11 +13,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ogl/camera.h"
+#include "platform/data_files.h"
 #include "platform/window.h"
+#include "scene/loader3ds.h"
+#include "scene/scene.h"
 #include "tools/scene3ds/town.h"
 
 using namespace scene3ds;
@@ -197,23 +204,71 @@ bool write_png(const std::string& path, const std::vector<unsigned char>& rgb, i
 
 }  // namespace
 
+// The town drawn from its description: camera, lights, then every face group.
+struct own_renderer {
+    const town& t;
+    std::map<std::string, GLuint> textures;
+    std::map<std::string, const material_desc*> materials;
+
+    own_renderer(const town& town_, const std::string& data_dir) : t(town_) {
+        for (const material_desc& m : t.materials) {
+            materials[m.name] = &m;
+            textures[m.name] = (m.map.empty() || data_dir.empty()) ? 0 : load_texture(data_dir, m.map);
+        }
+    }
+    void draw(vec3 eye, vec3 target) {
+        load_view(eye, target);
+        const int n = static_cast<int>(t.lights.size() < 8 ? t.lights.size() : 8);
+        for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+        for (int i = 0; i < n; ++i) {
+            const GLenum id = GL_LIGHT0 + (8 - n) + i;
+            const town_light& l = t.lights[i];
+            const float black[4] = {0, 0, 0, 1}, col[4] = {l.r, l.g, l.b, 1};
+            const float pos[4] = {l.position.x, l.position.y, l.position.z, 1};
+            glLightfv(id, GL_AMBIENT, black);
+            glLightfv(id, GL_DIFFUSE, col);
+            glLightfv(id, GL_SPECULAR, black);
+            glLightfv(id, GL_POSITION, pos);
+            glEnable(id);
+        }
+        for (const named_mesh& m : t.meshes)
+            for (const face_group& g : m.mesh.groups) {
+                auto it = materials.find(g.material);
+                if (it == materials.end()) continue;
+                apply_material(*it->second, textures[g.material]);
+                draw_group(m.mesh, g);
+            }
+    }
+};
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: preview_scene OUT_DIR [DATA_DIR]\n");
+    int arg = 1;
+    const bool show = argc > 1 && std::string(argv[1]) == "--show";
+    if (show) ++arg;
+    if (argc - arg < 1) {
+        std::fprintf(stderr, "usage: preview_scene [--show] OUT_DIR [DATA_DIR]\n");
         return 2;
     }
-    const std::string out_dir = argv[1], data_dir = argc > 2 ? argv[2] : "";
+    const std::string out_dir = argv[arg], data_dir = argc - arg > 1 ? argv[arg + 1] : "";
     platform::offscreen_gl gl(SHEET_W, SHEET_H);
     if (!gl.ok()) {
         std::fprintf(stderr, "preview_scene: no GL context: %s\n", gl.error().c_str());
         return 1;
     }
     const town t = build_town();
-    std::map<std::string, GLuint> textures;
-    std::map<std::string, const material_desc*> materials;
-    for (const material_desc& m : t.materials) {
-        materials[m.name] = &m;
-        textures[m.name] = (m.map.empty() || data_dir.empty()) ? 0 : load_texture(data_dir, m.map);
+    own_renderer own(t, show ? "" : data_dir);
+    loader3ds loader;
+    ogl_scene* scene = nullptr;
+    if (show) {
+        if (!data_dir.empty()) platform::set_data_dir(data_dir);
+        const std::string bytes = town_file(t);
+        std::ofstream log(out_dir + "/scene_log.txt");
+        scene = loader.read_scene_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                        "DATA\\SCENE.3DS", log);
+        if (!scene) {
+            std::fprintf(stderr, "preview_scene: the show's reader returned no scene\n");
+            return 1;
+        }
     }
     const int frames = t.last_frame - t.first_frame;
     int cam_index = 0;
@@ -228,25 +283,13 @@ int main(int argc, char** argv) {
             const vec3 e = at(eye, PATHS[v]), tg = at(target, PATHS[v]);
             std::printf("%s path %.2f: eye (%.0f %.0f %.0f) target (%.0f %.0f %.0f)\n", c.name.c_str(), PATHS[v], e.x, e.y,
                         e.z, tg.x, tg.y, tg.z);
-            load_view(e, tg);
             glShadeModel(GL_SMOOTH);
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_CULL_FACE);
             glEnable(GL_LIGHTING);
             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-            const int n = static_cast<int>(t.lights.size() < 8 ? t.lights.size() : 8);
-            for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
-            for (int i = 0; i < n; ++i) {
-                const GLenum id = GL_LIGHT0 + (8 - n) + i;
-                const town_light& l = t.lights[i];
-                const float black[4] = {0, 0, 0, 1}, col[4] = {l.r, l.g, l.b, 1};
-                const float pos[4] = {l.position.x, l.position.y, l.position.z, 1};
-                glLightfv(id, GL_AMBIENT, black);
-                glLightfv(id, GL_DIFFUSE, col);
-                glLightfv(id, GL_SPECULAR, black);
-                glLightfv(id, GL_POSITION, pos);
-                glEnable(id);
-            }
+            glDisable(GL_BLEND);
+            glDisable(GL_TEXTURE_2D);
             // Fog as the fly-throughs have it once open.
             const float fog_color[4] = {0, 0, 0, 1};
             glEnable(GL_FOG);
@@ -259,13 +302,19 @@ int main(int argc, char** argv) {
                 glFogi(GL_FOG_MODE, GL_EXP2);
                 glFogf(GL_FOG_DENSITY, 1.0f / 700.0f);
             }
-            for (const named_mesh& m : t.meshes)
-                for (const face_group& g : m.mesh.groups) {
-                    auto it = materials.find(g.material);
-                    if (it == materials.end()) continue;
-                    apply_material(*it->second, textures[g.material]);
-                    draw_group(m.mesh, g);
+            if (show) {
+                ogl_camera* camera = scene->find_camera(c.name.c_str());
+                if (!camera) {
+                    std::fprintf(stderr, "preview_scene: the scene has no %s\n", c.name.c_str());
+                    return 1;
                 }
+                camera->hfov = 1.0471976f;
+                camera->vfov = 0.78539819f;
+                camera->apply(PATHS[v]);
+                ::draw(scene);
+            } else {
+                own.draw(e, tg);
+            }
             draw_tree_marker();
             glDisable(GL_FOG);
         }
@@ -279,5 +328,6 @@ int main(int argc, char** argv) {
         }
         std::printf("wrote %s\n", path.c_str());
     }
+    delete scene;
     return 0;
 }
