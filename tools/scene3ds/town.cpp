@@ -138,6 +138,7 @@ const char* const WALL[3] = {"Plaster", "Ochre", "Slate"};
 const char* const ROOF = "RoofTiles";
 const char* const FLAT_ROOF = "Tar";
 const char* const WOOD = "Wood";
+const char* const DOOR = "Door";
 const char* const METAL = "Metal";
 const char* const LAMP = "LampGlass";
 const char* const POWER = "Pylon";
@@ -158,6 +159,7 @@ std::vector<material_desc> town_materials() {
         {ROOF, {150, 60, 45}, {130, 55, 40}, {15, 10, 10}, 0, ""},
         {FLAT_ROOF, {70, 70, 75}, {90, 90, 95}, {5, 5, 5}, 0, ""},
         {WOOD, {220, 210, 200}, {230, 220, 210}, {10, 10, 10}, 0, "Wood.PNG"},
+        {DOOR, {110, 80, 60}, {120, 85, 65}, {10, 10, 10}, 0, "WOOD.png"},
         {METAL, {60, 65, 70}, {90, 95, 105}, {30, 30, 30}, 0, ""},
         {LAMP, {255, 255, 255}, {255, 255, 255}, {40, 40, 40}, 10, "SVETLO.PNG"},
         {POWER, {200, 200, 200}, {220, 220, 220}, {10, 10, 10}, 0, "Elektrik.Png"},
@@ -247,7 +249,7 @@ void house(mesh_builder& b, const rect& r, float height, int facing, const char*
             break;
         }
         }
-        b.quad(WOOD, c[0], c[1], c[2], c[3], 0, 0, 0.4f, 0.8f);
+        b.quad(DOOR, c[0], c[1], c[2], c[3], 0, 0, 0.4f, 0.8f);
     }
     if (!gabled) {
         // A parapet-free flat roof: a dark slab on top.
@@ -398,6 +400,19 @@ void bench(mesh_builder& b, float cx, float cy, int facing) {
         local_box(b, METAL, cx, cy, facing, a - 2, a + 2, -6, 6, GROUND, GROUND + 15, 50.0f);
 }
 
+// A planter on a sidewalk: a wooden trough of blossoms with two rods.
+void planter(mesh_builder& b, float cx, float cy, bool along_x) {
+    const float hx = along_x ? 22 : 8, hy = along_x ? 8 : 22, top = GROUND + 10;
+    b.box(WOOD, {cx - hx, cy - hy, GROUND}, {cx + hx, cy + hy, top}, 30.0f);
+    b.quad(BLOSSOM, {cx - hx + 1.5f, cy - hy + 1.5f, top + 0.2f}, {cx + hx - 1.5f, cy - hy + 1.5f, top + 0.2f},
+           {cx + hx - 1.5f, cy + hy - 1.5f, top + 0.2f}, {cx - hx + 1.5f, cy + hy - 1.5f, top + 0.2f}, 0, 0,
+           hx / 14, hy / 14);
+    for (float k : {-0.6f, 0.6f}) {
+        const float rx = cx + (along_x ? k * hx : 0), ry = cy + (along_x ? 0 : k * hy);
+        b.box(RODS, {rx - 1, ry - 1, top}, {rx + 1, ry + 1, top + 30}, 16.0f);
+    }
+}
+
 named_mesh benches() {
     mesh_builder b;
     bench(b, -250, -170, 3);
@@ -407,7 +422,15 @@ named_mesh benches() {
     bench(b, 63, 150, 2);
     bench(b, 250, 337, 1);
     bench(b, -560, 63, 3);
-    return {"Benches", b.finish()};
+    // Planters along the sidewalks the cameras pass.
+    const struct {
+        float x, y;
+        bool along_x;
+    } planters[] = {{-450, 62, true}, {-150, 62, true}, {-620, -62, true}, {100, 338, true}, {520, 338, true},
+                    {-320, 462, true}, {-62, -680, false}, {62, -420, false}, {-62, 180, false}, {462, -500, false},
+                    {338, -560, false}, {462, -180, false}};
+    for (const auto& p : planters) planter(b, p.x, p.y, p.along_x);
+    return {"Furniture", b.finish()};
 }
 
 struct lamp_place {
@@ -483,7 +506,7 @@ const flight FLIGHTS[] = {
     // Along the east street, then climbing over the roofs to look over the town.
     {"Camera04",
      {{400, -650, -55}, {395, -400, -40}, {405, -150, 0}, {380, 60, 100}, {300, 250, 230}},
-     {{400, -300, -60}, {350, -100, -40}, {200, 0, -60}, {0, -100, -80}, {-250, -300, -60}}},
+     {{400, -300, -60}, {385, -100, -40}, {200, 0, -60}, {0, -100, -80}, {-250, -300, -60}}},
     // Along the north street westwards under the power line.
     {"Camera05",
      {{650, 410, -50}, {420, 390, -40}, {180, 410, -45}, {-60, 390, -40}, {-300, 400, -50}},
@@ -522,9 +545,9 @@ town build_town() {
         std::snprintf(name, sizeof name, "Light%02d", ++number);
         const vec3 p = lamp_light(l);
         if (l.warm)
-            t.lights.push_back({name, p, 0.45f, 0.33f, 0.18f});
+            t.lights.push_back({name, p, 0.40f, 0.29f, 0.15f});
         else
-            t.lights.push_back({name, p, 0.20f, 0.28f, 0.48f});
+            t.lights.push_back({name, p, 0.17f, 0.24f, 0.42f});
     }
     t.meshes.push_back({"Lamps", lamps.finish()});
     for (const flight& f : FLIGHTS) t.cameras.push_back({f.name, keys_of(f.eye), keys_of(f.target)});
