@@ -24,8 +24,8 @@ canvas paint_flare(typesetter&, int w, int h, int) {
         float dx, dy;
         centred(x, y, w, h, dx, dy);
         float r = std::sqrt(dx * dx + dy * dy);
-        float core = std::exp(-(r / 0.1f) * (r / 0.1f));
-        float halo = 0.4f * std::exp(-(r / 0.24f) * (r / 0.24f)) + 0.08f * std::exp(-r / 0.3f);
+        float core = std::exp(-(r / 0.13f) * (r / 0.13f));
+        float halo = 0.45f * std::exp(-(r / 0.26f) * (r / 0.26f)) + 0.08f * std::exp(-r / 0.3f);
         float ring = 0.085f * std::exp(-((r - 0.66f) / 0.035f) * ((r - 0.66f) / 0.035f));
         float along = std::pow(clamp01(1 - r), 3.0f);
         auto ray = [&](float dist_px, float width) { return std::exp(-(dist_px / width) * (dist_px / width)); };

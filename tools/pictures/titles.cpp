@@ -64,23 +64,39 @@ void ink_rows(const mask& m, int& top, int& bottom) {
 
 }  // namespace
 
-// "Tramvel" in chrome-hot letters under a tram's overhead wire, above the rails,
-// with its reflection fading below.
+// "TRAMVEL" in chrome-hot letters under a tram's overhead wire, above the rails,
+// with its reflection fading below. Two letters to each strip, none across a
+// strip edge. The strips widen faster than they move apart, so neighbours
+// overlap by about a sixth of a strip while the whole word is up: the gaps at
+// strip edges are drawn that much wider than the gaps inside a strip, and the
+// word looks evenly spaced on screen. The last strip's second place holds a spark.
 canvas paint_logo(typesetter& type, int w, int h, int) {
     canvas c(w, h);
     const float sx = w / 512.0f, sy = h / 512.0f;
-    text_style style{font_sans_bold_oblique, 100 * sx, 100 * tall * sy, 3 * sx};
-    text_run probe = type.render(style, "Tramvel");
-    if (probe.ink.w > 0) {
-        float k = 436.0f * sx / static_cast<float>(probe.ink.w);
-        style.em_x *= k;
-        style.em_y *= k;
-        style.tracking *= k;
-    }
-    text_run word = type.render(style, "Tramvel");
+    const float strip = w / 4.0f, gap = 9 * sx, margin = 14 * sx, cap_height = 118 * sy, baseline = 292 * sy;
+    const char* pairs[4] = {"TR", "AM", "VE", "L"};
+    text_style style{font_sans_bold_oblique, 100, 100, 0};
+    const float cap_at_100 = static_cast<float>(std::max(1, type.render(style, "E").ink.h));
+    auto width_at_100 = [&](char letter) {
+        return static_cast<float>(std::max(1, type.render(style, std::string(1, letter)).ink.w));
+    };
+    float widest_pair = 1;
+    for (const char* pair : pairs)
+        if (pair[1]) widest_pair = std::max(widest_pair, width_at_100(pair[0]) + width_at_100(pair[1]));
+    style.em_x = 100 * (strip - 2 * margin - gap) / widest_pair;
+    style.em_y = 100 * cap_height / cap_at_100;
     mask ink(w, h);
-    int word_x = (w - word.ink.w) / 2, word_y = static_cast<int>(180 * sy);
-    stamp(ink, word.ink, word_x, word_y);
+    float spark_x = 0;
+    for (int s = 0; s < 4; ++s) {
+        text_run first = type.render(style, std::string(1, pairs[s][0]));
+        text_run second = pairs[s][1] ? type.render(style, std::string(1, pairs[s][1])) : text_run{};
+        const float second_width = pairs[s][1] ? static_cast<float>(second.ink.w) : first.ink.w * 1.2f;
+        const float left = s * strip + (strip - (first.ink.w + gap + second_width)) / 2;
+        stamp(ink, first.ink, static_cast<int>(left), static_cast<int>(baseline) - first.baseline_y);
+        const float second_left = left + first.ink.w + gap;
+        if (pairs[s][1]) stamp(ink, second.ink, static_cast<int>(second_left), static_cast<int>(baseline) - second.baseline_y);
+        else spark_x = second_left + second_width / 2;
+    }
     int top = 0, bottom = 0;
     ink_rows(ink, top, bottom);
     const float span = static_cast<float>(std::max(1, bottom - top));
@@ -139,28 +155,9 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
         }
     }
 
-    // The word is the tram: a pantograph rises from the T's bar to the contact
-    // wire, and sparks there.
-    int bar_left = w, bar_right = 0;
-    for (int x = 0; x < w; ++x)
-        if (ink.get(x, top + static_cast<int>(4 * sy)) > 0.5f) {
-            if (x > bar_left + 1 && x > bar_right + 2) break;  // end of the first run: the T's bar
-            bar_left = std::min(bar_left, x);
-            bar_right = x;
-        }
-    if (bar_right > bar_left) {
-        const float px = (bar_left + bar_right) / 2.0f, base = top - 2 * sy, knee = (y_contact + base) / 2;
-        const float reach = 16 * sx;
-        mask pantograph(w, h);
-        paint_stroke(pantograph, px - reach, base, px + reach * 0.3f, knee, 1.4f * sx, 1.4f * sx);
-        paint_stroke(pantograph, px + reach * 0.3f, knee, px - reach * 0.2f, y_contact + 2 * sy, 1.2f * sx, 1.2f * sx);
-        paint_stroke(pantograph, px + reach, base, px + reach * 0.3f, knee, 1.4f * sx, 1.4f * sx);
-        paint_stroke(pantograph, px - reach * 0.9f, y_contact + 2 * sy, px + reach * 0.5f, y_contact + 2 * sy,
-                     1.6f * sx, 1.6f * sx);
-        c.add(blur(pantograph, static_cast<int>(3 * sx)), rgb{0.2f, 0.3f, 0.7f});
-        c.over(pantograph, rgb{0.7f, 0.85f, 1.0f});
-        add_star(c, px - reach * 0.2f, y_contact, 30 * sx, tall, rgb{0.85f, 0.92f, 1.0f});
-    }
+    // The spark where the tram's pantograph meets the wire, in the last slot.
+    add_star(c, spark_x, y_contact, 26 * sx, tall, rgb{0.85f, 0.92f, 1.0f});
+    add_star(c, spark_x, baseline - cap_height * 0.55f, 34 * sx, tall, rgb{1.0f, 0.8f, 0.45f});
     c.fade_edges(static_cast<int>(12 * sx));
     return c;
 }
@@ -170,7 +167,7 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
 canvas paint_good_luck(typesetter& type, int w, int h, int) {
     canvas c(w, h);
     const float sx = w / 512.0f, sy = h / 512.0f;
-    const text_style style{font_sans_bold, 108 * sx, 112 * tall * sy, 0};
+    const text_style style{font_sans_bold, 94 * sx, 112 * tall * sy, 0};
     const char* rows[2] = {"GOOD", "LUCK"};
     const float baselines[2] = {205 * sy, 410 * sy};
     const float cap = 0.73f * style.em_y;
@@ -180,7 +177,8 @@ canvas paint_good_luck(typesetter& type, int w, int h, int) {
         mask ink(w, h);
         for (int i = 0; i < 4; ++i) {
             text_run letter = type.render(style, std::string(1, rows[r][i]));
-            float centre = (64 + 128 * i) * sx;
+            // The arrangement outgrows the screen on the right first: the last letters sit a little left.
+            float centre = (64 + 128 * i - (i == 3 ? 6 : 0)) * sx;
             stamp(ink, letter.ink, static_cast<int>(centre - letter.ink.w / 2.0f),
                   static_cast<int>(baselines[r]) - letter.baseline_y);
         }

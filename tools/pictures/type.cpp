@@ -13,6 +13,8 @@ namespace pictures {
 const char* const font_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const font_sans_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const font_sans_bold_oblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
+const char* const font_sans_condensed_bold_oblique =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-BoldOblique.ttf";
 const char* const font_serif_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
 
 struct typesetter::impl {
