@@ -104,17 +104,6 @@ void paint_stroke(mask& m, float ax, float ay, float bx, float by, float ra, flo
         wrap);
 }
 
-void paint_ellipse(mask& m, float cx, float cy, float rx, float ry, bool wrap) {
-    float k = std::min(rx, ry);
-    paint(
-        m, cx - rx, cy - ry, cx + rx, cy + ry,
-        [&](float x, float y) {
-            float dx = (x - cx) / rx, dy = (y - cy) / ry;
-            return (std::sqrt(dx * dx + dy * dy) - 1.0f) * k;
-        },
-        wrap);
-}
-
 void paint_rect(mask& m, float x0, float y0, float x1, float y1, float corner) {
     float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2 - corner, hy = (y1 - y0) / 2 - corner;
     paint(m, x0, y0, x1, y1, [&](float x, float y) {

@@ -80,7 +80,6 @@ void paint(mask& m, float x0, float y0, float x1, float y1, Sdf sdf, bool wrap =
 float segment_distance(float px, float py, float ax, float ay, float bx, float by);
 // A stroke of round ends from (ax, ay) to (bx, by), radius ra at a and rb at b.
 void paint_stroke(mask& m, float ax, float ay, float bx, float by, float ra, float rb, bool wrap = false);
-void paint_ellipse(mask& m, float cx, float cy, float rx, float ry, bool wrap = false);
 void paint_rect(mask& m, float x0, float y0, float x1, float y1, float corner = 0);
 
 // Colour pixels, row 0 at the top.

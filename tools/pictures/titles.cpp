@@ -167,7 +167,7 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
 canvas paint_good_luck(typesetter& type, int w, int h, int) {
     canvas c(w, h);
     const float sx = w / 512.0f, sy = h / 512.0f;
-    const text_style style{font_sans_bold, 94 * sx, 112 * tall * sy, 0};
+    const text_style style{font_sans_bold, 88 * sx, 112 * tall * sy, 0};
     const char* rows[2] = {"GOOD", "LUCK"};
     const float baselines[2] = {205 * sy, 410 * sy};
     const float cap = 0.73f * style.em_y;
@@ -177,8 +177,9 @@ canvas paint_good_luck(typesetter& type, int w, int h, int) {
         mask ink(w, h);
         for (int i = 0; i < 4; ++i) {
             text_run letter = type.render(style, std::string(1, rows[r][i]));
-            // The arrangement outgrows the screen on the right first: the last letters sit a little left.
-            float centre = (64 + 128 * i - (i == 3 ? 6 : 0)) * sx;
+            // The arrangement outgrows the screen, on the right most: the outer letters sit inward.
+            const float inward[4] = {4, 0, 0, -8};
+            float centre = (64 + 128 * i + inward[i]) * sx;
             stamp(ink, letter.ink, static_cast<int>(centre - letter.ink.w / 2.0f),
                   static_cast<int>(baselines[r]) - letter.baseline_y);
         }

@@ -15,7 +15,6 @@ const char* const font_sans_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-
 const char* const font_sans_bold_oblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
 const char* const font_sans_condensed_bold_oblique =
     "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-BoldOblique.ttf";
-const char* const font_serif_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
 
 struct typesetter::impl {
     FT_Library library = nullptr;

@@ -12,7 +12,6 @@ extern const char* const font_sans;
 extern const char* const font_sans_bold;
 extern const char* const font_sans_bold_oblique;
 extern const char* const font_sans_condensed_bold_oblique;
-extern const char* const font_serif_bold;
 
 // How a line is set: em size in pixels across and down (different values
 // stretch the face) and extra space between letters.
