@@ -430,7 +430,9 @@ TEST_F(Town, Camera02FramesTheTree) {
 }
 
 // The tree grows from the ground at (-250, -300): the ground is there at
-// z -85, and nothing else stands within reach of its branches.
+// z -85, and nothing else stands within reach of its branches while it
+// grows (below z -20 they reach about 82 units from the trunk, higher up
+// up to about 140).
 TEST_F(Town, TreeSpotIsClearGround) {
     bool ground_under_tree = false;
     for (const read_mesh& m : town_->meshes)
@@ -443,7 +445,7 @@ TEST_F(Town, TreeSpotIsClearGround) {
                 ground_under_tree = true;
             if (hi.z <= -84.5f) continue;
             const float dx = std::max({lo.x + 250, 0.0f, -250 - hi.x}), dy = std::max({lo.y + 300, 0.0f, -300 - hi.y});
-            EXPECT_GT(std::hypot(dx, dy), 75.0f) << m.name << " reaches into the tree's space";
+            EXPECT_GT(std::hypot(dx, dy), hi.z > -20 ? 150.0f : 85.0f) << m.name << " reaches into the tree's space";
         }
     EXPECT_TRUE(ground_under_tree);
 }

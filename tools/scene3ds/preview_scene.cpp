@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -30,8 +31,7 @@ using namespace scene3ds;
 namespace {
 
 const int SHEET_W = 1280, SHEET_H = 960;   // 2 x 2 views of 640 x 480
-const float PATHS[4] = {0.02f, 0.33f, 0.66f, 0.99f};
-const float TREE_X = -250, TREE_Y = -300;
+const float PATHS[4] = {0.02f, 0.42f, 0.70f, 0.99f};
 
 // The keyframe sampler of the show: Hermite through the keys with the show's
 // tangents, one sample per frame of the segment.
@@ -150,25 +150,92 @@ void draw_group(const mesh_desc& m, const face_group& g) {
     glEnd();
 }
 
-// A green outline where the tree grows (base z -85, top near +50).
-void draw_tree_marker() {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(0.2f, 1.0f, 0.3f);
-    glBegin(GL_LINES);
-    const float r = 45, z0 = -85, z1 = 50;
-    const float c[4][2] = {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        for (float z : {z0, z1}) {
-            glVertex3f(TREE_X + c[i][0], TREE_Y + c[i][1], z);
-            glVertex3f(TREE_X + c[j][0], TREE_Y + c[j][1], z);
-        }
-        glVertex3f(TREE_X + c[i][0], TREE_Y + c[i][1], z0);
-        glVertex3f(TREE_X + c[i][0], TREE_Y + c[i][1], z1);
+// The branching tree the second fly-through grows at (-250, -300): the same
+// turtle recursion, drawn as boxes with the effect's unnormalised normals.
+struct turtle {
+    float frame[3][3] = {{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}};   // heading, side, top
+    float position[3] = {0, 0, 0};
+
+    void move(int axis, float d) {
+        for (int c = 0; c < 3; ++c) position[c] += d * frame[axis][c];
     }
+    void turn(float ax, float ay, float az) {
+        float next[3][3];
+        for (int k = 0; k < 3; ++k) {
+            float v[3] = {k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
+            const float cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay);
+            const float cz = std::cos(az), sz = std::sin(az);
+            const float y1 = v[1] * cx + v[2] * sx, z1 = v[2] * cx - v[1] * sx;
+            const float x2 = v[0] * cy - z1 * sy, z2 = v[0] * sy + z1 * cy;
+            const float x3 = x2 * cz + y1 * sz, y3 = y1 * cz - x2 * sz;
+            for (int c = 0; c < 3; ++c) next[k][c] = x3 * frame[0][c] + y3 * frame[1][c] + z2 * frame[2][c];
+        }
+        std::memcpy(frame, next, sizeof frame);
+    }
+};
+
+void tree_box(const turtle& t, float s) {
+    const float w = s / 10;
+    float k[8][3];
+    const float signs[8][3] = {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1},
+                               {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}};
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 3; ++c)
+            k[i][c] = t.position[c] + signs[i][0] * s * t.frame[0][c] + signs[i][1] * w * t.frame[1][c] +
+                      signs[i][2] * w * t.frame[2][c];
+    const int quads[6][4] = {{0, 1, 2, 3}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}, {0, 4, 5, 1}, {6, 5, 4, 7}};
+    const float normal_axis[6][2] = {{0, 1}, {1, -1}, {2, -1}, {1, 1}, {2, 1}, {0, -1}};
+    for (int q = 0; q < 6; ++q) {
+        const int axis = static_cast<int>(normal_axis[q][0]);
+        const float scale = normal_axis[q][1] * (axis == 0 ? s : w);
+        glNormal3f(scale * t.frame[axis][0], scale * t.frame[axis][1], scale * t.frame[axis][2]);
+        for (int i : quads[q]) glVertex3fv(k[i]);
+    }
+}
+
+void branch(turtle& t, float g, float L, float a, float b) {
+    if (L < 5) return;
+    const float s = g * L, h = 0.5f * L;
+    tree_box(t, s);
+    t.move(0, s);
+    const turtle saved = t;
+    t.turn(0, b, 0);
+    t.move(0, g * h);
+    branch(t, g, h, a, b);
+    t.move(0, -g * h);
+    t.turn(0, -2 * b, 0);
+    t.move(0, g * h);
+    branch(t, g, h, a, b);
+    t = saved;
+    t.turn(0, 0, a);
+    t.move(0, g * 0.8f * L);
+    branch(t, g, 0.8f * L, a, b);
+    t = saved;
+    t.move(0, -g * L);
+}
+
+// The tree after `seconds` of its effect (it stops changing after about 4.3 s).
+void draw_tree(float seconds) {
+    const float pi = 3.14159265f;
+    float sway = pi / 3 - 0.35f * seconds;
+    if (sway < -pi / 7) sway = -pi / 7;
+    const float u = (sway + pi / 7) / (pi / 3 + pi / 7);
+    const float g = (1.01f - u) * 0.5f + 0.3f, L = 40;
+    turtle t;
+    t.move(0, 300);
+    t.move(1, 250);
+    t.turn(0, -pi / 2, 0);
+    t.move(0, -47.5f);
+    t.move(0, -(1 - g) * 0.75f * L);
+    const float diffuse[4] = {g, 0.3f, 0.3f, 1}, ambient[4] = {0.2f, 0.2f, 0.2f, 1}, black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT, GL_EMISSION, black);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    branch(t, g, L, sway, pi / 3);
     glEnd();
-    glEnable(GL_LIGHTING);
 }
 
 // The 3D Studio target camera: world up +z.
@@ -315,7 +382,8 @@ int main(int argc, char** argv) {
             } else {
                 own.draw(e, tg);
             }
-            draw_tree_marker();
+            // The tree grows during the second flight and stays in its last shape.
+            draw_tree(cam_index == 2 ? PATHS[v] * 7.0f : 10.0f);
             glDisable(GL_FOG);
         }
         std::vector<unsigned char> pixels(SHEET_W * SHEET_H * 3);

@@ -380,7 +380,7 @@ named_mesh park() {
         }
     }
     // Flower beds on the diagonals around the tree, each with a few rods.
-    const float beds[][2] = {{-330, -220}, {-330, -380}, {-170, -380}, {-170, -220}};
+    const float beds[][2] = {{-340, -210}, {-340, -390}, {-160, -390}, {-160, -210}};
     for (const auto& bed : beds) {
         const float x = bed[0], y = bed[1], h = 25;
         b.box(WOOD, {x - h, y - h, GROUND}, {x + h, y + h, GROUND + 8}, 30.0f);
@@ -440,7 +440,7 @@ struct lamp_place {
 };
 const lamp_place LAMPS[] = {
     {-300, 60, 3, true},   {60, -60, 2, false},  {340, -300, 0, true}, {-60, -560, 0, false},
-    {-200, -430, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
+    {-200, -480, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
 };
 
 // A lamp: pole, arm and a glowing head; its light hangs just below the head,
@@ -497,8 +497,9 @@ const flight FLIGHTS[] = {
      {{-480, 80, -30}, {-300, -70, -40}, {-130, 70, -30}, {40, -60, -45}, {200, 0, -40}}},
     // From the cross street across the park at the tree growing at (-250, -300).
     {"Camera02",
-     {{-20, -110, -15}, {10, -200, -20}, {20, -300, -20}, {10, -400, -20}, {-20, -490, -25}},
-     {{-240, -290, -25}, {-250, -300, -20}, {-250, -300, -15}, {-250, -305, -20}, {-260, -310, -25}}},
+     // The tree is tallest (about z +150) 3 s into its effect, then settles at about +66.
+     {{-25, -150, -20}, {25, -215, 0}, {48, -300, 15}, {25, -395, 0}, {-25, -465, -15}},
+     {{-250, -300, -45}, {-250, -300, 5}, {-250, -300, 30}, {-250, -300, 0}, {-255, -305, -10}}},
     // Up the cross street northwards past the park and the crossing.
     {"Camera03",
      {{10, -700, -50}, {-15, -480, -45}, {10, -260, -40}, {-10, -60, -45}, {0, 150, -50}},
