@@ -155,7 +155,7 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
         }
     }
 
-    // The spark where the tram's pantograph meets the wire, in the last slot.
+    // Sparks beside the L: on the contact wire, and at the height of the letters.
     add_star(c, spark_x, y_contact, 26 * sx, tall, rgb{0.85f, 0.92f, 1.0f});
     add_star(c, spark_x, baseline - cap_height * 0.55f, 34 * sx, tall, rgb{1.0f, 0.8f, 0.45f});
     c.fade_edges(static_cast<int>(12 * sx));
