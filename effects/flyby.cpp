@@ -1,0 +1,151 @@
+// Scene fly-throughs: path along the camera track, fog fades, the tree.
+#include "effects/flyby.h"
+
+#include <GL/gl.h>
+
+#include <iostream>
+
+#include "ogl/camera.h"
+#include "scene/scene.h"
+#include "script/player.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kPiOver7 = 0.4487989505f;
+
+//                         name        camera      delay div  mul    exp    open close speed  close roll   tree
+const flyby_params k02 = {"efekt_02", "Camera01", 0.0, 5.2, 0.0,   true,  9,   11,   0.05f, 0.0f, true,  false};
+const flyby_params k04 = {"efekt_04", "Camera02", 0.0, 7.0, 0.0,   true,  13,  15,   0.05f, 0.0f, false, true};
+const flyby_params k06 = {"efekt_06", "Camera03", 0.0, 6.0, 0.0,   false, 17,  19,   0.0f,  20.f, false, false};
+const flyby_params k08 = {"efekt_08", "Camera04", 0.0, 0.0, 0.125, false, 21,  23,   0.0f,  10.f, false, false};
+const flyby_params k10 = {"efekt_10", "Camera05", 0.2, 6.0, 0.0,   true,  26,  28,   0.3f,  0.0f, false, false};
+
+}  // namespace
+
+efekt_02::efekt_02() : flyby_effect(k02) {}
+efekt_04::efekt_04() : flyby_effect(k04) {}
+efekt_06::efekt_06() : flyby_effect(k06) {}
+efekt_08::efekt_08() : flyby_effect(k08) {}
+efekt_10::efekt_10() : flyby_effect(k10) {}
+
+void flyby_effect::start() {
+    started = true;
+    ticks_done = 0.0;
+    fog_density = 0.05f;
+    fog_distance = 0.05f;
+    fog_speed = 0.01f;
+    fog_end = 0.0f;
+    path = 0.0f;
+    roll = 0.0f;
+    whiteness = 0.0f;
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+
+    if (params.grows_tree) {
+        // Stand the tree on the ground at (-250, -300), growing up the scene's z.
+        tree.move_heading(300.0f);
+        tree.move_side(250.0f);
+        tree.turn(0.0f, -kPi / 2.0f, 0.0f);
+        tree.move_heading(-47.5f);
+        sway = kPi / 3.0f;
+        grow_tree(tree, scene, 40.0f, kPi / 3.0f, kPi / 3.0f, 0.3f, 0.3f, 0.3f);
+    }
+}
+
+void flyby_effect::tick() {
+    const int s = sync_index;
+    if (params.rolls) roll += 0.005f;
+    if (params.grows_tree) sway -= 0.005f;
+
+    if (s == params.opening_index) {
+        if (params.exponential) {
+            if (fog_distance < 1000.0f) {
+                fog_distance += fog_speed;
+                if (fog_distance > 1000.0f - fog_speed) fog_distance = 1000.0f;
+            }
+            fog_speed += params.speed_step;
+        } else {
+            fog_end = fog_end < 2000.0f ? fog_end + 10.0f : 2000.0f;
+        }
+    }
+    if (s == params.closing_index) {
+        if (params.grows_tree) whiteness = whiteness < 1.0f ? whiteness + 0.01f : 1.0f;
+        if (params.exponential) {
+            if (fog_distance > 0.05f) {
+                fog_distance -= fog_speed;
+                if (fog_distance < 0.05f + fog_speed) fog_distance = 0.005f;
+            }
+            fog_speed = fog_speed > 0.01f ? fog_speed - params.speed_step : 0.01f;
+        } else {
+            fog_end = fog_end > 50.0f ? fog_end - params.closing_step : 0.0f;
+        }
+    }
+}
+
+int flyby_effect::render(double t) {
+    catch_up(t);
+
+    path = 0.0f;
+    if (t > params.delay) {
+        const double d = t - params.delay;
+        path = static_cast<float>(params.divide_by != 0.0 ? d / params.divide_by : d * params.multiply_by);
+    }
+    if (path > 0.99f) path = 0.99f;
+    if (!(path > 0.0f)) return 1;
+
+    // Without a scene or the camera there is nothing to fly through: say so once.
+    ogl_camera* camera = scene ? scene->find_camera(params.camera) : nullptr;
+    if (!camera) {
+        if (!reported_missing_) {
+            std::cout << params.name << ": no scene camera \"" << params.camera << "\"; nothing to draw" << std::endl;
+            reported_missing_ = true;
+        }
+        return 1;
+    }
+
+    const float w = whiteness;
+    if (params.grows_tree) glClearColor(w, w, w, 1.0f);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+
+    const float fog_colour[4] = {params.grows_tree ? w : 0.0f, params.grows_tree ? w : 0.0f,
+                                 params.grows_tree ? w : 0.0f, 1.0f};
+    glEnable(GL_FOG);
+    if (params.exponential) {
+        glFogi(GL_FOG_MODE, GL_EXP2);
+        glFogfv(GL_FOG_COLOR, fog_colour);
+        fog_density = 1.0f / fog_distance;
+        glFogf(GL_FOG_DENSITY, fog_density);
+    } else {
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogfv(GL_FOG_COLOR, fog_colour);
+        glFogf(GL_FOG_START, -1.0f);
+        glFogf(GL_FOG_END, fog_end);
+    }
+
+    camera->hfov = 1.0471976f;
+    camera->vfov = 0.78539819f;
+    camera->apply(static_cast<double>(path));
+    if (params.rolls) {
+        if (auto* target_camera = dynamic_cast<ogl_camera_target*>(camera)) target_camera->roll = roll;
+    }
+
+    if (params.grows_tree && sway >= -kPiOver7) {
+        const float u = (sway + kPiOver7) / 1.4959965017f;
+        const float g = (1.01f - u) * 0.5f + 0.3f;
+        regrow_tree(tree, g, 40.0f, sway, kPi / 3.0f);
+    }
+
+    draw(scene);
+    glDisable(GL_FOG);
+    return 1;
+}
