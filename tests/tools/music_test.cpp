@@ -101,7 +101,8 @@ struct landmark {
 std::vector<landmark> landmarks() {
     std::vector<landmark> out;
     for (const sync_event& e : sync_events)
-        if (std::strncmp(e.label, "plum", 4) == 0 || std::strcmp(e.label, "rozpad bielej") == 0)
+        if (std::strncmp(e.label, "plum", 4) == 0 || std::strncmp(e.label, "pfff", 4) == 0 ||
+            std::strcmp(e.label, "rozpad bielej") == 0)
             out.push_back({e.label, e.time});
     for (const overlay_cue& c : overlay_cues)
         if (c.kind == 2) out.push_back({std::string("white flash (") + c.label + ")", c.time});
@@ -110,7 +111,7 @@ std::vector<landmark> landmarks() {
 
 void expect_onsets_on_landmarks(const decoded& d, double min_rise_db) {
     const std::vector<landmark> marks = landmarks();
-    ASSERT_EQ(marks.size(), 10u);  // eight plucks, the white-out, the break-up
+    ASSERT_EQ(marks.size(), 13u);  // eight plucks, three rushes, the white-out, the break-up
     for (const landmark& m : marks) {
         const onset o = find_onset(d, m.time);
         EXPECT_NEAR(o.time, m.time, TOLERANCE) << m.label;
@@ -152,7 +153,7 @@ std::string music_test::module_folder_, music_test::log_;
 int music_test::status_ = -1;
 std::unique_ptr<decoded> music_test::mp3_, music_test::module_;
 
-TEST_F(music_test, plucks_white_out_and_break_up_land_on_the_show_tables) {
+TEST_F(music_test, plucks_rushes_white_out_and_break_up_land_on_the_show_tables) {
     expect_onsets_on_landmarks(*mp3_, 6.0);
 }
 

@@ -42,7 +42,7 @@ const sample_plan PLANS[] = {
     {instrument::lead, 76, 1.0, true, 8, 10, 1, 0},      {instrument::flute, 76, 1.0, true, 24, 10, 1, 0},
     {instrument::solo, 76, 1.2, true, 15, 11, 1, 0},     {instrument::choir, 60, 1.2, true, 24, 12, 3, 0},
     {instrument::pluck, 72, 0.5, false, 0, 15, 2, 0},    {instrument::arp, 72, 0.1, false, 0, 15, 2, 0},
-    {instrument::bell, 76, 0.2, false, 0, 15, 2, 0},     {instrument::sweep, 60, 1.6, false, 0, 17, 1, 11000},
+    {instrument::bell, 76, 0.2, false, 0, 15, 2, 0},     {instrument::sweep, 60, 1.55, false, 0, 17, 1, 11000},
     {instrument::shatter, 60, 1.6, false, 0, 17, 1, 0},
 };
 constexpr int PLAN_COUNT = int(sizeof(PLANS) / sizeof(PLANS[0]));

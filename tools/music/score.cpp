@@ -127,11 +127,14 @@ public:
         }
     }
 
-    // The rising noise ("pfff") that ends on a rush: crash, kick and a low hit.
+    // The rising noise ("pfff") that ends on a rush: a breath of silence, then
+    // crash, a low hit and a bright Am chord stab.
     void rush(double at) {
-        add(at - BAR, BAR, instrument::sweep, 60, 1.0, 0.0, 11000);
+        add(at - BAR, BAR - 0.05, instrument::sweep, 60, 1.0, 0.0, 11000);
         add(at, 3.0, instrument::crash, 60, 1.0);
         add(at, 1.2, instrument::boom, 60, 0.9);
+        const int stab[5] = {57, 64, 69, 72, 76};
+        for (int i = 0; i < 5; ++i) add(at, 0.3, instrument::stab, stab[i], 0.6, (i - 2) * 0.3);
     }
 };
 
@@ -166,7 +169,7 @@ void first_flight(composer& c) {
         } else {
             c.pad(bar, BAR, chords[b], 0.8);
             c.add(bar, BAR - 0.05, instrument::bass, CHORD_ROOT[chords[b]], 0.7);
-            c.snare_roll(bar + 0.8, bar + BAR);
+            c.snare_roll(bar + 0.8, bar + BAR - STEP);
         }
         if (b < 4) c.theme_bar(bar, b, instrument::solo, 0.9);
         if (b < 5) c.choir(bar, BAR, chords[b]);
@@ -199,8 +202,8 @@ void flares_and_tree(composer& c) {
     c.pad(build + BAR, 0.9, G, 0.9);
     c.add(build, BAR, instrument::bass, CHORD_ROOT[C], 0.7);
     c.add(build + BAR, 0.9, instrument::bass, CHORD_ROOT[G], 0.8);
-    c.snare_roll(build, WHITE_HIT - 0.1);
-    c.add(33.8, WHITE_HIT - 33.8 - 0.1, instrument::sweep, 60, 0.9, 0.0, 9000);
+    c.snare_roll(build, WHITE_HIT - 0.2);
+    c.add(33.8, WHITE_HIT - 33.8 - 0.15, instrument::sweep, 60, 0.9, 0.0, 9000);
 }
 
 void white_wall(composer& c) {
@@ -245,7 +248,7 @@ void middle(composer& c) {
             c.pad(bar, BAR, chord, 0.8);
             c.add(bar, BAR - 0.05, instrument::bass, CHORD_ROOT[chord], 0.7);
             for (int beat = 0; beat < 4; ++beat) c.add(bar + beat * 0.4, STEP, instrument::kick, 60, 0.7);
-            c.snare_roll(bar, bar + BAR);
+            c.snare_roll(bar, bar + BAR - STEP);
             c.rush(RUSH_TIMES[1]);
         } else if (b < 8) {  // flares
             c.band_bar(bar, chord, FOUR);
@@ -306,7 +309,7 @@ void last_flight_and_finale(composer& c) {
             c.pad(bar, BAR, chord, 0.8);
             c.add(bar, BAR - 0.05, instrument::bass, CHORD_ROOT[chord], 0.7);
             for (int beat = 0; beat < 4; ++beat) c.add(bar + beat * 0.4, STEP, instrument::kick, 60, 0.7);
-            c.snare_roll(bar, bar + BAR);
+            c.snare_roll(bar, bar + BAR - STEP);
             c.rush(RUSH_TIMES[2]);
         } else {
             c.band_bar(bar, chord, FOUR);
