@@ -189,21 +189,13 @@ named_mesh ground() {
         const bool along_x = (s.x1 - s.x0) > (s.y1 - s.y0);
         const float centre = along_x ? (s.y0 + s.y1) / 2 : (s.x0 + s.x1) / 2;
         for (float t = -740; t < 740; t += 60) {
+            const rect dash = along_x ? rect{t, centre - 1.5f, t + 30, centre + 1.5f}
+                                      : rect{centre - 1.5f, t, centre + 1.5f, t + 30};
             bool crossing = false;
-            for (const rect& o : STREETS) {
-                if (&o == &s) continue;
-                const float mid = t + 15;
-                crossing = crossing || (along_x ? o.contains(mid, centre) : o.contains(centre, mid));
-                crossing = crossing || (along_x ? (mid > o.x0 - 20 && mid < o.x1 + 20 && o.y0 < centre && o.y1 > centre)
-                                                : (mid > o.y0 - 20 && mid < o.y1 + 20 && o.x0 < centre && o.x1 > centre));
-            }
+            for (const rect& o : STREETS) crossing = crossing || (&o != &s && dash.overlaps(o, 20));
             if (crossing) continue;
-            if (along_x)
-                b.quad(MARKING, {t, centre - 1.5f, lift}, {t + 30, centre - 1.5f, lift},
-                       {t + 30, centre + 1.5f, lift}, {t, centre + 1.5f, lift}, 0, 0, 1, 1);
-            else
-                b.quad(MARKING, {centre - 1.5f, t, lift}, {centre + 1.5f, t, lift},
-                       {centre + 1.5f, t + 30, lift}, {centre - 1.5f, t + 30, lift}, 0, 0, 1, 1);
+            b.quad(MARKING, {dash.x0, dash.y0, lift}, {dash.x1, dash.y0, lift}, {dash.x1, dash.y1, lift},
+                   {dash.x0, dash.y1, lift}, 0, 0, 1, 1);
         }
     }
     return {"Ground", b.finish()};
