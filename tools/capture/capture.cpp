@@ -134,7 +134,7 @@ public:
             const int y = pad + static_cast<int>(i / cols) * (thumb_h_ + label + pad);
             blit(sheet, thumbs_[i], x, y);
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.2fs", times_[i]);
+            std::snprintf(buf, sizeof buf, "%.2f", times_[i]);
             draw_label(sheet, x, y + thumb_h_ + 3, buf, 2, 230);
         }
         return write_png(path, sheet);
