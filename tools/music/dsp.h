@@ -111,6 +111,17 @@ struct adsr {
     }
 };
 
+// exp(-t / seconds) stepped sample by sample: next() returns the value at the current sample.
+struct exp_decay {
+    double value = 1.0, factor;
+    explicit exp_decay(double seconds) : factor(std::exp(-1.0 / (seconds * SAMPLE_RATE))) {}
+    double next() {
+        const double v = value;
+        value *= factor;
+        return v;
+    }
+};
+
 // Constant-power pan: -1 left, 0 centre, 1 right.
 inline void pan_gains(double pan, double& l, double& r) {
     const double a = (pan + 1.0) * PI * 0.25;

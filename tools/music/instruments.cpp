@@ -8,7 +8,7 @@ namespace {
 
 const instrument_mix MIXES[int(instrument::count)] = {
     // name      gain  reverb delay tail  voiced ducked
-    {"pluck", 0.55, 0.35, 0.35, 1.6, false, false},
+    {"pluck", 0.42, 0.35, 0.35, 1.6, false, false},
     {"arp", 0.25, 0.2, 0.25, 0.4, false, true},
     {"bell", 0.2, 0.5, 0.45, 3.0, false, false},
     {"kick", 0.35, 0.03, 0.0, 0.6, false, false},
@@ -52,13 +52,14 @@ struct fm_voice {
 void render_fm(const note& n, const fm_voice& v, stereo_buffer& out) {
     const double hz = midi_hz(n.pitch);
     double carrier = 0.0, modulator = 0.0, sub = 0.0;
+    exp_decay index_env(v.index_decay), attack(0.0015), amp_env(v.amp_decay), drop(0.012), sub_env(v.amp_decay * 0.5);
     for (size_t i = 0; i < out.frames(); ++i) {
-        const double t = double(i) / SAMPLE_RATE;
-        const double index = v.index * std::exp(-t / v.index_decay) + v.index_floor;
-        const double amp = (1.0 - std::exp(-t / 0.0015)) * std::exp(-t / v.amp_decay);
-        const double f = hz * (1.0 + v.drop * std::exp(-t / 0.012));
+        const double index = v.index * index_env.next() + v.index_floor;
+        const double amp = (1.0 - attack.next()) * amp_env.next();
+        const double f = hz * (1.0 + v.drop * drop.next());
         double s = sine_cycles(carrier + index * sine_cycles(modulator) / (2.0 * PI));
-        if (v.ratio == 1.0) s += 0.35 * sine_cycles(sub) * std::exp(-t / (v.amp_decay * 0.5));
+        const double sub_level = 0.35 * sub_env.next();
+        if (v.ratio == 1.0) s += sub_level * sine_cycles(sub);
         carrier += f / SAMPLE_RATE;
         modulator += f * v.ratio / SAMPLE_RATE;
         sub += f * 0.5 / SAMPLE_RATE;
@@ -70,12 +71,13 @@ void render_fm(const note& n, const fm_voice& v, stereo_buffer& out) {
 void render_kick(const note& n, stereo_buffer& out, double low_hz, double decay) {
     random_source rnd(seed_of(n));
     double phase = 0.0;
+    exp_decay sweep(0.03), tail(0.15), amp(decay), click(0.002);
     for (size_t i = 0; i < out.frames(); ++i) {
         const double t = double(i) / SAMPLE_RATE;
-        const double f = low_hz + 120.0 * std::exp(-t / 0.03) + 30.0 * std::exp(-t / 0.15);
+        const double f = low_hz + 120.0 * sweep.next() + 30.0 * tail.next();
         phase += f / SAMPLE_RATE;
-        double s = sine_cycles(phase) * std::exp(-t / decay) * std::min(1.0, t / 0.001);
-        s += rnd.bipolar() * 0.25 * std::exp(-t / 0.002);
+        double s = sine_cycles(phase) * amp.next() * std::min(1.0, t / 0.001);
+        s += rnd.bipolar() * 0.25 * click.next();
         s = std::tanh(1.6 * s) / std::tanh(1.6) * n.velocity;
         out.add(i, s, s);
     }

@@ -6,7 +6,7 @@
 namespace music {
 
 constexpr double TARGET_LUFS = -14.0;
-constexpr double PEAK_CEILING_DB = -2.0;  // leaves room for the MP3 encoder's overshoot
+constexpr double PEAK_CEILING_DB = -3.0;  // leaves room for the MP3 encoder's overshoot
 
 // The piece, PIECE_LENGTH seconds at SAMPLE_RATE, mastered.
 stereo_buffer render_piece(const score& piece);
