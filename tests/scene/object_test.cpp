@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene/object.h"
-#include "support/gl_context.h"
+#include "centre_pixel.h"
 
 namespace {
 
@@ -87,14 +87,7 @@ TEST(Object, DumpsOfObjectsGroupsAndNulls) {
               "  Objects: \n");
 }
 
-class ObjectGL : public test_support::GLTest {
-protected:
-    std::vector<int> centre() {
-        const auto px = read_pixels();
-        const size_t i = (static_cast<size_t>(height() / 2) * width() + width() / 2) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
-};
+using ObjectGL = test_support::CentrePixelGLTest;
 
 TEST_F(ObjectGL, DrawingEmptyAndNullThingsTouchesNoState) {
     // Every piece of state an element draw would set, at a non-default value.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "support/gl_context.h"
+#include "centre_pixel.h"
 
 namespace {
 
@@ -201,14 +201,7 @@ TEST(Scene, DumpWritesObjectsLightsMaterialsAndCameras) {
               "A null object.\n");
 }
 
-class SceneGL : public test_support::GLTest {
-protected:
-    std::vector<int> centre() {
-        const auto px = read_pixels();
-        const size_t i = (static_cast<size_t>(height() / 2) * width() + width() / 2) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
-};
+using SceneGL = test_support::CentrePixelGLTest;
 
 TEST_F(SceneGL, DrawAppliesTheLightsBeforeTheObjects) {
     ogl_scene s("scene");
