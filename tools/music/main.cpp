@@ -1,4 +1,6 @@
 // make_music: composes and synthesizes the show's music; writes the MP3, and on request a WAV and a module of the piece.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -273,7 +273,8 @@ void clouds(composer& c) {
     // through long echoes and the theme's first bars slowed on a breathy flute.
     const int chords[4][5] = {{45, 57, 60, 64, 71}, {41, 57, 60, 64, 67}, {36, 55, 60, 62, 64}, {43, 55, 59, 62, 69}};
     const double span = 3.0;
-    c.add(CLOUDS_START, 12.0, instrument::wind, 60, 0.6, 0.0, 2.0);
+    // The air swells in by the clouds' fade in (64.5) and lets go at their fade out (73.5).
+    c.add(CLOUDS_START, 73.5 - CLOUDS_START, instrument::wind, 60, 0.7, 0.0, 64.5 - CLOUDS_START);
     c.add(CLOUDS_START, 2.5, instrument::crash, 60, 0.3);
     for (int k = 0; k < 4; ++k) {
         const double t = CLOUDS_START + k * span;
