@@ -139,10 +139,18 @@ TEST(PngReader, AbsurdDimensionsAreRefused) {
 
 // ---- BMP ----
 
+fixtures::bmp_spec bmp(int32_t w, int32_t h, uint32_t colours = 0, int64_t offset = -1, uint16_t sig = 0x4D42) {
+    fixtures::bmp_spec s;
+    s.width = w;
+    s.height = h;
+    s.colors_used = colours;
+    s.data_offset = offset;
+    s.signature = sig;
+    return s;
+}
+
 TEST(BmpReader, FivePixelRowsSkipPaddingAndFlip) {
-    fixtures::bmp_spec spec;
-    spec.width = 5;
-    spec.height = 2;
+    const fixtures::bmp_spec spec = bmp(5, 2);
     // File rows bottom first, each padded with 3 bytes.
     const bytes data = {1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE, 6, 7, 8, 9, 10, 0xEE, 0xEE, 0xEE};
     std::vector<uint32_t> palette(256);
@@ -164,10 +172,7 @@ TEST(BmpReader, FivePixelRowsSkipPaddingAndFlip) {
 }
 
 TEST(BmpReader, ColoursUsedLimitsThePalette) {
-    fixtures::bmp_spec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.colors_used = 16;
+    fixtures::bmp_spec spec = bmp(4, 1, 16);
     std::vector<uint32_t> palette(16, 0xABCDEF);
     ogl_image image;
     ASSERT_EQ(load_bmp_string(&image, fixtures::make_bmp(spec, palette, {15, 0, 3, 4})), 1);
@@ -184,9 +189,7 @@ TEST(BmpReader, ColoursUsedLimitsThePalette) {
 }
 
 TEST(BmpReader, CompressedDataIsNotDecoded) {
-    fixtures::bmp_spec spec;
-    spec.width = 4;
-    spec.height = 2;
+    fixtures::bmp_spec spec = bmp(4, 2);
     spec.compression = 1;
     ogl_image image;
     ASSERT_EQ(load_bmp_string(&image, fixtures::make_bmp(spec, std::vector<uint32_t>(256), {2, 9, 0, 1})), 1);
@@ -195,9 +198,7 @@ TEST(BmpReader, CompressedDataIsNotDecoded) {
 }
 
 TEST(BmpReader, OtherDepthsReadWithoutPixels) {
-    fixtures::bmp_spec spec;
-    spec.width = 1;
-    spec.height = 1;
+    fixtures::bmp_spec spec = bmp(1, 1);
     spec.bit_count = 24;
     ogl_image image;
     EXPECT_EQ(load_bmp_string(&image, fixtures::make_bmp(spec, {}, {1, 2, 3, 0})), 1);
@@ -214,15 +215,6 @@ struct bad_bmp_case {
     size_t cut;  // bytes removed from the end of the file
 };
 
-fixtures::bmp_spec bmp(int32_t w, int32_t h, uint32_t colours = 0, int64_t offset = -1, uint16_t sig = 0x4D42) {
-    fixtures::bmp_spec s;
-    s.width = w;
-    s.height = h;
-    s.colors_used = colours;
-    s.data_offset = offset;
-    s.signature = sig;
-    return s;
-}
 
 // Headers that point outside the file give 0 without reading outside it.
 const bad_bmp_case kBadBmps[] = {
@@ -305,8 +297,7 @@ protected:
         saved_ = platform::data_dir();
         platform::set_data_dir(dir_.path() + "/data");
         png_ = fixtures::make_png(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
-        fixtures::bmp_spec spec = bmp(1, 1);
-        bmp_ = fixtures::make_bmp(spec, std::vector<uint32_t>(256), {7, 0, 0, 0});
+        bmp_ = fixtures::make_bmp(bmp(1, 1), std::vector<uint32_t>(256), {7, 0, 0, 0});
     }
     void TearDown() override { platform::set_data_dir(saved_); }
     void put(const std::string& name, const std::string& contents) { dir_.write("data/" + name, contents); }
