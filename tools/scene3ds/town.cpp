@@ -162,7 +162,7 @@ std::vector<material_desc> town_materials() {
         {DOOR, {110, 80, 60}, {120, 85, 65}, {10, 10, 10}, 0, "WOOD.png"},
         {METAL, {60, 65, 70}, {90, 95, 105}, {30, 30, 30}, 0, ""},
         {LAMP, {255, 255, 255}, {255, 255, 255}, {40, 40, 40}, 10, "SVETLO.PNG"},
-        {POWER, {200, 200, 200}, {220, 220, 220}, {10, 10, 10}, 0, "Elektrik.Png"},
+        {POWER, {180, 180, 180}, {150, 150, 160}, {10, 10, 10}, 0, "Elektrik.Png"},
         {CABLE, {40, 40, 45}, {60, 60, 65}, {20, 20, 20}, 0, ""},
         {SIGN, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, 0, "FORSALE.png"},
         {BLOSSOM, {230, 230, 230}, {245, 245, 245}, {0, 0, 0}, 0, "Okvetie2.PNG"},
@@ -464,7 +464,7 @@ void power_line(mesh_builder& b, const std::vector<float>& xs, float y, int faci
 named_mesh street_furniture() {
     mesh_builder b;
     power_line(b, {-720, -560, -400, -240, -80, 80, 200, 320, 480, 620, 740}, 457, 3);
-    power_line(b, {-720, -560, -400, -240, -80}, -57, 1);
+    power_line(b, {-720, -560, -400, -240}, -57, 1);
     // The "for sale" sign across the cross street from the park.
     const float sx = 62, sy = -220;
     for (float a : {-26.0f, 26.0f})
