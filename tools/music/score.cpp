@@ -151,7 +151,9 @@ void intro(composer& c) {
     c.add(4.3, 5.1, instrument::bass, 33, 0.45);
     c.add(9.4, 3.2, instrument::bass, 29, 0.5);
     c.add(12.6, 1.6, instrument::bass, 31, 0.55);
-    // A heartbeat from the fifth pluck on, hats joining, a swell into the groove.
+    // A faint tick of eighths on the band's grid from just after the first pair,
+    // a heartbeat from the fifth pluck on, sixteenths joining, a swell into the groove.
+    for (int e = 0; e < 26; ++e) c.add(5.0 + e * 0.2, STEP, instrument::hat, 60, 0.09 + 0.006 * e, e % 2 ? 0.5 : -0.5);
     for (double t = 10.2; t < 14.1; t += 0.8) c.add(t, STEP, instrument::kick, 60, 0.55);
     for (int s = 0; s < 16; ++s) c.add(12.6 + s * STEP, STEP, instrument::hat, 60, 0.1 + 0.025 * s, s % 2 ? 0.3 : -0.3);
     c.add(12.6, BAR, instrument::sweep, 60, 0.35, 0.0, 4000);
