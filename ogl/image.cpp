@@ -71,6 +71,9 @@ int decode_png(png_load& s, ogl_image* image) {
     const int depth = png_get_bit_depth(s.png, s.info);
     const int colour = png_get_color_type(s.png, s.info);
     if (depth != 8) return 0;
+    // Interlaced files are read whole by png_read_image; libpng wants to know
+    // before the row layout is settled.
+    png_set_interlace_handling(s.png);
 
     int bytes_per_pixel = 1;
     switch (colour) {

@@ -25,7 +25,7 @@ std::string le(uint32_t v, int bytes) {
 }  // namespace
 
 std::string make_png(int width, int height, int colour_type, int bit_depth, const std::vector<unsigned char>& rows,
-                     const std::vector<unsigned char>& palette) {
+                     const std::vector<unsigned char>& palette, bool interlaced) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -34,8 +34,8 @@ std::string make_png(int width, int height, int colour_type, int bit_depth, cons
         throw std::runtime_error("PNG fixture could not be written");
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
-    png_set_IHDR(png, info, width, height, bit_depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bit_depth, colour_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> entries;
     for (size_t i = 0; i + 2 < palette.size(); i += 3) entries.push_back({palette[i], palette[i + 1], palette[i + 2]});
     if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
@@ -43,7 +43,9 @@ std::string make_png(int width, int height, int colour_type, int bit_depth, cons
     const size_t row_bytes = png_get_rowbytes(png, info);
     std::vector<unsigned char> copy(rows);
     copy.resize(row_bytes * height);
-    for (int r = 0; r < height; ++r) png_write_row(png, copy.data() + r * row_bytes);
+    std::vector<png_bytep> row_pointers;
+    for (int r = 0; r < height; ++r) row_pointers.push_back(copy.data() + r * row_bytes);
+    png_write_image(png, row_pointers.data());  // all passes when interlaced
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -11,7 +11,7 @@ namespace fixtures {
 // expects them (bytes per row = width * channels * depth / 8, rounded up).
 // palette: RGB triples for colour type 3.
 std::string make_png(int width, int height, int colour_type, int bit_depth, const std::vector<unsigned char>& rows,
-                     const std::vector<unsigned char>& palette = {});
+                     const std::vector<unsigned char>& palette = {}, bool interlaced = false);
 
 // One PNG chunk with its length and CRC.
 std::string png_chunk(const char type[4], const std::string& data);

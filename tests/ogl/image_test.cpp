@@ -98,6 +98,30 @@ TEST(PngReader, RgbTwoByThreeHasOpaqueAlphaTopRowFirst) {
     EXPECT_EQ(px[4 * 5], 21);   // bottom row, right pixel
 }
 
+// Interlaced pictures come out whole, in every accepted colour type.
+TEST(PngReader, InterlacedPicturesAreDeinterlaced) {
+    const int w = 9, h = 7;
+    struct interlace_case {
+        int colour_type, channels, out_channels;
+    };
+    const interlace_case cases[] = {{PNG_COLOR_TYPE_GRAY, 1, 1}, {PNG_COLOR_TYPE_PALETTE, 1, 1},
+                                    {PNG_COLOR_TYPE_RGB, 3, 4}, {PNG_COLOR_TYPE_RGB_ALPHA, 4, 4}};
+    bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<unsigned char>(i), 0, 0});
+    for (const interlace_case& c : cases) {
+        SCOPED_TRACE(c.colour_type);
+        bytes rows;
+        for (int i = 0; i < w * h * c.channels; ++i) rows.push_back(static_cast<unsigned char>(i * 7 % 251));
+        ogl_image image;
+        ASSERT_EQ(load_png_string(&image, fixtures::make_png(w, h, c.colour_type, 8, rows, palette, true)), 1);
+        const bytes px = pixels_of(image);
+        ASSERT_EQ(px.size(), static_cast<size_t>(w * h * c.out_channels));
+        for (int p = 0; p < w * h; ++p)
+            for (int k = 0; k < c.channels; ++k)
+                ASSERT_EQ(px[p * c.out_channels + k], rows[p * c.channels + k]) << "pixel " << p << " channel " << k;
+    }
+}
+
 // Every prefix of a valid file, and files with damaged bytes, fail cleanly:
 // result 0 and nothing left allocated (the sanitizer build checks the leaks).
 TEST(PngReader, DamagedOrTruncatedFilesReturnZero) {
