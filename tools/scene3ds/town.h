@@ -52,7 +52,6 @@ public:
     void box(const std::string& material, vec3 lo, vec3 hi, float tile, bool bottom = false);
     // The same, every side showing the texture window (u0,v0)-(u1,v1); no bottom.
     void box_window(const std::string& material, vec3 lo, vec3 hi, float u0, float v0, float u1, float v1);
-    size_t face_count() const { return mesh_.faces.size(); }
     mesh_desc finish();
 
 private:
