@@ -34,6 +34,8 @@ std::string make_png(int width, int height, int colour_type, int bit_depth, cons
         throw std::runtime_error("PNG fixture could not be written");
     }
     png_set_write_fn(png, &out, append_bytes, no_flush);
+    png_set_compression_level(png, 1);  // fast: some fixtures are large and plain
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, bit_depth, colour_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> entries;

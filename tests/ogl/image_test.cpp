@@ -149,16 +149,23 @@ TEST(PngReader, DamagedOrTruncatedFilesReturnZero) {
     EXPECT_EQ(load_png_bytes(&image, nullptr, 0), 0);
 }
 
-// A header promising a picture far larger than the file is refused before
-// the pixel buffer is allocated.
-TEST(PngReader, AbsurdDimensionsAreRefused) {
-    const std::string ihdr = fixtures::be32(40000) + fixtures::be32(40000) + std::string("\x08\x06\x00\x00\x00", 5);
+// Pictures beyond the reader's 64 MiB pixel limit are refused before the
+// pixel buffer is allocated: a header promising one with no data behind it,
+// and a complete file just over the limit.
+TEST(PngReader, OversizedPicturesAreRefused) {
+    const std::string ihdr = fixtures::be32(5000) + fixtures::be32(4000) + std::string("\x08\x06\x00\x00\x00", 5);
     const std::string file = fixtures::png_signature() + fixtures::png_chunk("IHDR", ihdr) +
                              fixtures::png_chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
                              fixtures::png_chunk("IEND", "");
     ogl_image image;
     EXPECT_EQ(load_png_string(&image, file), 0);
     EXPECT_EQ(image.pixels, nullptr);
+
+    const int side = 4100;  // 4100 x 4100 x 4 bytes is just over 64 MiB
+    const std::string big = fixtures::make_png(side, side, PNG_COLOR_TYPE_RGB, 8, bytes(size_t{side} * side * 3, 0));
+    ogl_image big_image;
+    EXPECT_EQ(load_png_string(&big_image, big), 0);
+    EXPECT_EQ(big_image.pixels, nullptr);
 }
 
 // ---- BMP ----
