@@ -1,0 +1,25 @@
+// libFuzzer target: arbitrary bytes through the 8-bit BMP reader's byte entry,
+// and the row flip that runs before every upload on what it produced.
+#include <cstddef>
+#include <cstdint>
+
+#include "ogl/image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ogl_image image;
+    if (load_bmp_bytes(&image, data, size)) {
+        if (image.type == OGL_IMAGE_INDEXED) {
+            // Every pixel and palette entry the read claims must be there.
+            const size_t bytes = static_cast<size_t>(image.width) * image.height;
+            volatile unsigned char sink = 0;
+            for (size_t i = 0; i < bytes; ++i) sink = sink ^ image.pixels[i];
+            for (int i = 0; i < 256; ++i) sink = sink ^ static_cast<unsigned char>(image.palette[i]);
+        } else if (image.pixels) {
+            __builtin_trap();  // only 8-bit files are decoded
+        }
+        flip_rows(&image);
+    } else if (image.pixels || image.palette || image.type != OGL_IMAGE_NONE) {
+        __builtin_trap();  // a failed read leaves nothing behind
+    }
+    return 0;
+}
