@@ -42,7 +42,7 @@ bool write_mp3(const stereo_buffer& audio, const std::string& path, std::string&
     lame_set_mode(lame.get(), JOINT_STEREO);
     lame_set_brate(lame.get(), 192);
     lame_set_VBR(lame.get(), vbr_off);
-    lame_set_quality(lame.get(), 2);
+    lame_set_quality(lame.get(), 5);
     lame_set_bWriteVbrTag(lame.get(), 1);
     if (lame_init_params(lame.get()) < 0) {
         reason = "lame_init_params failed";

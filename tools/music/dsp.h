@@ -26,6 +26,16 @@ struct random_source {
     double bipolar() { return uniform() * 2.0 - 1.0; }                 // -1..1
 };
 
+// sin(2 pi phase) for a phase in cycles, by a ninth-order polynomial on the
+// folded quarter wave: within 4e-6 of the library sine and several times faster.
+inline double sine_cycles(double phase) {
+    double x = phase - std::floor(phase + 0.5);  // -0.5 .. 0.5
+    if (x > 0.25) x = 0.5 - x;
+    else if (x < -0.25) x = -0.5 - x;
+    const double t = 2.0 * PI * x, t2 = t * t;
+    return t * (1.0 - t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0))));
+}
+
 // Polynomial correction of a step at phase t (0..1) for an oscillator advancing dt per sample.
 inline double poly_blep(double t, double dt) {
     if (t < dt) {
@@ -57,7 +67,7 @@ struct blep_oscillator {
         return v;
     }
     double sine(double hz) {
-        const double v = std::sin(2.0 * PI * phase);
+        const double v = sine_cycles(phase);
         advance(hz / SAMPLE_RATE);
         return v;
     }

@@ -41,9 +41,6 @@ inline double semitone_ratio(double x) {
     return 1.0 + y + 0.5 * y * y;
 }
 
-// Sine helper working on a phase in cycles.
-inline double sine_cycles(double phase) { return std::sin(2.0 * PI * phase); }
-
 // Two-operator FM: the "plum", the arpeggio pluck and the bell differ in ratio and decays.
 struct fm_voice {
     double ratio, index, index_floor, index_decay, amp_decay, drop;
@@ -191,7 +188,7 @@ void render_lead(const note& n, stereo_buffer& out) {
     svf lp;
     for (size_t i = 0; i < out.frames(); ++i) {
         const double t = double(i) / SAMPLE_RATE;
-        const double vib = std::min(1.0, std::max(0.0, (t - 0.2) / 0.3)) * 0.12 * std::sin(2.0 * PI * 5.5 * t);
+        const double vib = std::min(1.0, std::max(0.0, (t - 0.2) / 0.3)) * 0.12 * sine_cycles(5.5 * t);
         const double f = hz * semitone_ratio(vib);
         if (i % 16 == 0) lp.set(700.0 + 3200.0 * std::exp(-t / 0.18), 1.2);
         lp.run(a.saw(f * 1.0035) + b.saw(f * 0.9965) + 0.5 * c.square(f * 0.5));
@@ -209,7 +206,7 @@ void render_flute(const note& n, stereo_buffer& out) {
     breath.set(hz * 2.0, 3.0);
     for (size_t i = 0; i < out.frames(); ++i) {
         const double t = double(i) / SAMPLE_RATE;
-        const double vib = std::min(1.0, t / 0.5) * 0.15 * std::sin(2.0 * PI * 4.8 * t);
+        const double vib = std::min(1.0, t / 0.5) * 0.15 * sine_cycles(4.8 * t);
         const double f = hz * semitone_ratio(vib);
         const double ph = osc.phase;
         double s = sine_cycles(ph) + 0.12 * sine_cycles(2.0 * ph) + 0.05 * sine_cycles(3.0 * ph);
@@ -356,9 +353,10 @@ void render_wind(const note& n, stereo_buffer& out) {
 
 const instrument_mix& mix_of(instrument inst) { return MIXES[int(inst)]; }
 
-stereo_buffer render_note(const note& n) {
-    const double seconds = n.length + mix_of(n.inst).tail;
-    stereo_buffer out(size_t(std::max(0.0, seconds) * SAMPLE_RATE));
+void render_note(const note& n, stereo_buffer& out) {
+    const size_t frames = size_t(std::max(0.0, n.length + mix_of(n.inst).tail) * SAMPLE_RATE);
+    out.left.assign(frames, 0.0f);
+    out.right.assign(frames, 0.0f);
     switch (n.inst) {
     case instrument::pluck: render_fm(n, {1.0, 2.4, 0.35, 0.07, 0.4, 0.03}, out); break;
     case instrument::arp: render_fm(n, {1.0, 1.4, 0.2, 0.04, 0.12, 0.0}, out); break;
@@ -388,7 +386,6 @@ stereo_buffer render_note(const note& n) {
     case instrument::wind: render_wind(n, out); break;
     case instrument::count: break;
     }
-    return out;
 }
 
 }  // namespace music

@@ -18,7 +18,8 @@ struct instrument_mix {
 const instrument_mix& mix_of(instrument inst);
 
 // The sound of one note, from its start to the end of its tail, before the mix
-// (no gain, pan or sends applied). The same for the same note, always.
-stereo_buffer render_note(const note& n);
+// (no gain, pan or sends applied). The same for the same note, always. out is
+// resized and cleared first, so one buffer can serve note after note.
+void render_note(const note& n, stereo_buffer& out);
 
 }  // namespace music

@@ -1,5 +1,6 @@
 // make_music: composes and synthesizes the show's music; writes the MP3, and on request a WAV and a module of the piece.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
     if (mp3_path.empty() && wav_path.empty() && module_path.empty()) return usage();
 
+    const auto began = std::chrono::steady_clock::now();
     const music::score piece = music::compose();
     std::string reason;
     if (!module_path.empty()) {
@@ -63,5 +65,7 @@ int main(int argc, char** argv) {
         }
         std::printf("make_music: wrote %s\n", mp3_path.c_str());
     }
+    std::printf("make_music: %.1f s to compose, render and write\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     return 0;
 }

@@ -77,7 +77,8 @@ struct sample_data {
 
 sample_data make_sample(const sample_plan& plan) {
     const note n{0.0, plan.length, plan.inst, plan.root, 1.0, 0.0, plan.param};
-    const stereo_buffer sound = render_note(n);
+    stereo_buffer sound;
+    render_note(n, sound);
     const double gain = mix_of(plan.inst).gain;
     sample_data out;
     size_t count = sound.frames();

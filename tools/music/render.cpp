@@ -96,9 +96,10 @@ stereo_buffer render_piece(const score& piece) {
     std::vector<float> voice(frames);
     for (size_t i = 0; i < frames; ++i) voice[i] = float(voice_level(double(i) / SAMPLE_RATE));
 
+    stereo_buffer sound;
     for (const note& n : piece.notes) {
         const instrument_mix& mix = mix_of(n.inst);
-        const stereo_buffer sound = render_note(n);
+        render_note(n, sound);
         double pl, pr;
         pan_gains(n.pan, pl, pr);
         pl *= std::sqrt(2.0) * mix.gain;
