@@ -1,9 +1,11 @@
 // SDL2 backend of the windowing calls: one window, one GL context, a message
 // queue that turns SDL events into the few messages the shell handles.
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/window.h"
 
@@ -22,6 +24,10 @@ struct window {
 namespace {
 
 bool g_vsync = true;
+// Whether a swap waits for the display. Without that wait (no vsync, or the
+// offscreen driver) each swap finishes the frame, so that queued frames
+// cannot pile up faster than they are drawn.
+bool g_swap_waits = false;
 Uint32 g_quit_event = 0;
 bool g_video_open = false;
 
@@ -162,7 +168,10 @@ gl_context create_context(window* w) {
 bool make_current(window* w, gl_context c) {
     if (!w || !c) return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
     if (SDL_GL_MakeCurrent(w->sdl, c) != 0) return false;
-    SDL_GL_SetSwapInterval(g_vsync ? 1 : 0);
+    const bool interval_set = SDL_GL_SetSwapInterval(g_vsync ? 1 : 0) == 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool real_display = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    g_swap_waits = g_vsync && interval_set && real_display;
     return true;
 }
 
@@ -173,7 +182,9 @@ void delete_context(gl_context c) {
 void set_vsync(bool on) { g_vsync = on; }
 
 void swap_buffers(window* w) {
-    if (w && w->sdl) SDL_GL_SwapWindow(w->sdl);
+    if (!w || !w->sdl) return;
+    SDL_GL_SwapWindow(w->sdl);
+    if (!g_swap_waits) glFinish();
 }
 
 int change_display_mode(window* w, int width, int height) {
