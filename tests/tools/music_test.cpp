@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -194,8 +195,10 @@ TEST_F(music_test, module_is_the_same_piece_and_the_show_falls_back_to_it) {
     EXPECT_GT(rms_db(*module_, 14.2, 88.0), -40.0) << "the module is (nearly) silent";
     expect_onsets_on_landmarks(*module_, 6.0);
 
-    // The show's own path: the stream is refused, the module of the same name plays.
+    // The show's own path: the stream is refused, the module of the same name plays
+    // (into SDL's dummy output: tests never need a sound card).
     platform::set_data_dir(module_folder_);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(platform::audio_open_device(-1, 44100, 0)) << platform::audio_error_code();
     EXPECT_EQ(platform::audio_stream_from_file("./DATA/music.mp3", 0, 0, 0), 0u);
     EXPECT_EQ(platform::audio_error_code(), platform::AUDIO_ERROR_FILE_FORMAT);
