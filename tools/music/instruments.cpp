@@ -10,7 +10,7 @@ const instrument_mix MIXES[int(instrument::count)] = {
     // name      gain  reverb delay tail  voiced ducked
     {"pluck", 0.42, 0.35, 0.35, 1.6, false, false},
     {"arp", 0.25, 0.2, 0.25, 0.4, false, true},
-    {"bell", 0.2, 0.5, 0.45, 3.0, false, false},
+    {"bell", 0.13, 0.5, 0.45, 3.0, false, false},
     {"kick", 0.35, 0.03, 0.0, 0.6, false, false},
     {"boom", 0.45, 0.25, 0.0, 1.6, false, false},
     {"snare", 0.5, 0.22, 0.0, 0.4, false, false},
@@ -22,7 +22,7 @@ const instrument_mix MIXES[int(instrument::count)] = {
     {"pad", 0.16, 0.45, 0.0, 1.2, false, true},
     {"stab", 0.14, 0.6, 0.1, 3.0, false, false},
     {"lead", 0.32, 0.3, 0.35, 0.4, false, false},
-    {"flute", 0.25, 0.5, 0.4, 0.8, false, false},
+    {"flute", 0.15, 0.5, 0.4, 0.8, false, false},
     {"choir", 0.75, 0.5, 0.0, 0.6, true, false},
     {"solo", 1.25, 0.4, 0.25, 0.4, true, false},
     {"sweep", 0.35, 0.35, 0.0, 0.05, false, false},

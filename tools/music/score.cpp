@@ -280,9 +280,9 @@ void clouds(composer& c) {
     c.add(CLOUDS_START, 2.5, instrument::crash, 60, 0.3);
     for (int k = 0; k < 4; ++k) {
         const double t = CLOUDS_START + k * span;
-        for (int i = 1; i < 5; ++i) c.add(t, span, instrument::pad, chords[k][i], 0.55, (i - 2.5) * 0.3, 1.2);
-        c.add(t, span - 0.1, instrument::bass, chords[k][0], 0.35);
-        // Bells up and down the chord two octaves up, one every 0.3 s.
+        for (int i = 1; i < 5; ++i) c.add(t, span, instrument::pad, chords[k][i], 0.5, (i - 2.5) * 0.3, 1.2);
+        c.add(t, span - 0.1, instrument::bass, chords[k][0] - 12, 0.3);
+        // Bells up and down the chord an octave up, one every 0.3 s.
         const int order[10] = {1, 2, 3, 4, 3, 2, 4, 3, 1, 2};
         for (int s = 0; s < 10; ++s)
             c.add(t + s * 0.3, 0.2, instrument::bell, chords[k][order[s]] + 12, s % 5 == 0 ? 0.6 : 0.35,
@@ -291,7 +291,7 @@ void clouds(composer& c) {
     // The theme's first four bars, each stretched to one chord's span.
     for (int b = 0; b < 4; ++b)
         for (const melody_note& m : THEME[b])
-            c.add(CLOUDS_START + b * span + m.step * span / 16, m.length * span / 16, instrument::flute, m.pitch, 0.8);
+            c.add(CLOUDS_START + b * span + m.step * span / 16, m.length * span / 16, instrument::flute, m.pitch, 0.65);
     c.add(CLOUDS_END - 0.8, 0.8, instrument::sweep, 60, 0.3, 0.0, 5000);
 }
 
