@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -41,6 +45,11 @@ run_result run_show_process(const std::string& program, const test_support::temp
     r.status = run_command(cmd, r.log);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return r;
+}
+
+std::string read_raw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool exists(const std::string& path) {
@@ -112,13 +121,31 @@ TEST(ShellProcessTest, BadOptionsAreRefused) {
     }
 }
 
-TEST(ShellProcessTest, ShowEndsByItselfAtNinetySeconds) {
+// RMS of each 20 ms window of raw 16-bit stereo output.
+std::vector<double> window_levels(const std::string& raw) {
+    const size_t frames_per_window = 882;
+    std::vector<double> levels;
+    const size_t frames = raw.size() / 4;
+    for (size_t w = 0; (w + 1) * frames_per_window <= frames; ++w) {
+        double sum = 0;
+        for (size_t f = w * frames_per_window; f < (w + 1) * frames_per_window; ++f) {
+            int16_t left;
+            std::memcpy(&left, raw.data() + f * 4, 2);
+            sum += double(left) * left;
+        }
+        levels.push_back(std::sqrt(sum / frames_per_window));
+    }
+    return levels;
+}
+
+TEST(ShellProcessTest, ShowEndsByItselfAtNinetySecondsAndFadesTheMusicOut) {
     test_support::temp_dir dir;
-    write_data_folder(dir, test_support::make_tone_mp3(3.0, 440.0, 0.5));
-    auto r = run_show_process("show_windowed", dir, "--start 88");
+    // A steady tone past the show's end, so that only the volume fade can silence it.
+    write_data_folder(dir, test_support::make_tone_mp3(92.0, 440.0, 0.5));
+    const std::string raw = dir.path() + "/audio.raw";
+    auto r = run_show_process("show_windowed", dir, "--start 88",
+                              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw);
     ASSERT_EQ(r.status, 0) << r.log;
-    // Two seconds of show, then the 101-step volume fade of 5 ms each.
-    EXPECT_GE(r.seconds, 2.0 + 0.5);
     const auto format = r.log.find("Selected pixel format: ");
     const auto loader = r.log.find("3DS Loader: ");
     EXPECT_EQ(format, 0u) << r.log;
@@ -126,6 +153,26 @@ TEST(ShellProcessTest, ShowEndsByItselfAtNinetySeconds) {
     EXPECT_LT(format, loader);
     EXPECT_EQ(r.log.find("File not found: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Error("), std::string::npos) << r.log;
+
+    // The output holds about two seconds of the tone at full level, then the
+    // fade: the level falls from full to silence over several windows, not at once.
+    const std::vector<double> levels = window_levels(read_raw(raw));
+    const double full = 0.5 * 32767 / std::sqrt(2.0);
+    size_t last_full = 0, first_quiet = 0, loud_windows = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] > 0.9 * full) {
+            last_full = i;
+            ++loud_windows;
+        }
+    }
+    for (size_t i = last_full; i < levels.size(); ++i)
+        if (levels[i] < 0.05 * full) {
+            first_quiet = i;
+            break;
+        }
+    EXPECT_GT(loud_windows, 60u) << "about two seconds of music before the end";
+    ASSERT_GT(first_quiet, last_full) << "the output never went quiet";
+    EXPECT_GE(first_quiet - last_full, 10u) << "the music stopped at once instead of fading over half a second";
 }
 
 }  // namespace
