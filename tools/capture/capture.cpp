@@ -240,7 +240,8 @@ int run_capture(const capture_options& o) {
     glViewport(0, 0, o.width, o.height);
 
     // Where the recording stops: the end marker, --end, or the last still.
-    const bool only_stills = o.out.empty() && o.png_dir.empty() && o.sheet.empty() && o.hashes.empty();
+    // With --at, --png names where the stills go rather than asking for every frame.
+    const bool only_stills = o.out.empty() && o.sheet.empty() && o.hashes.empty();
     double stop = o.end > 0 ? o.end : 1e9;
     if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 0.5 / o.fps);
     const double nominal_end = std::min(stop, 90.0);
