@@ -120,37 +120,45 @@ void expect_onsets_on_landmarks(const decoded& d, double min_rise_db) {
     }
 }
 
-// The generator runs once for the suite; the MP3 and the module are decoded once.
+// The piece comes from the built data pack when it is newer than the generator
+// (the build made it), else the generator writes it into a scratch folder; the
+// module is always written (that takes no rendering). Each is decoded once.
 class music_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<temp_dir>();
-        module_folder_ = folder_->path() + "/module";
-        std::filesystem::create_directories(module_folder_);
-        const std::string command = tool + " " + folder_->path() + "/music.mp3 --module " + module_folder_ +
-                                    "/music.mp3";
+        namespace fs = std::filesystem;
+        scratch_ = std::make_unique<temp_dir>();
+        module_folder_ = scratch_->path() + "/module";
+        fs::create_directories(module_folder_);
+        const std::string pack = std::string(SHOW_BINARY_DIR) + "/data";
+        std::error_code ec;
+        const bool pack_is_fresh = fs::exists(pack + "/music.mp3", ec) && fs::exists(tool, ec) &&
+                                   fs::last_write_time(pack + "/music.mp3", ec) >= fs::last_write_time(tool, ec);
+        mp3_folder_ = pack_is_fresh ? pack : scratch_->path();
+        std::string command = tool + " --module " + module_folder_ + "/music.mp3";
+        if (!pack_is_fresh) command += " " + mp3_folder_ + "/music.mp3";
         status_ = run_command(command, log_);
         if (status_ != 0) return;
-        mp3_ = std::make_unique<decoded>(decode_music(folder_->path()));
+        mp3_ = std::make_unique<decoded>(decode_music(mp3_folder_));
         module_ = std::make_unique<decoded>(decode_music(module_folder_));
     }
     static void TearDownTestSuite() {
         mp3_.reset();
         module_.reset();
-        folder_.reset();
+        scratch_.reset();
     }
     void SetUp() override {
         ASSERT_EQ(status_, 0) << log_;
         ASSERT_TRUE(mp3_ && mp3_->rate == 44100) << "no decoded MP3";
     }
 
-    static std::unique_ptr<temp_dir> folder_;
-    static std::string module_folder_, log_;
+    static std::unique_ptr<temp_dir> scratch_;
+    static std::string mp3_folder_, module_folder_, log_;
     static int status_;
     static std::unique_ptr<decoded> mp3_, module_;
 };
-std::unique_ptr<temp_dir> music_test::folder_;
-std::string music_test::module_folder_, music_test::log_;
+std::unique_ptr<temp_dir> music_test::scratch_;
+std::string music_test::mp3_folder_, music_test::module_folder_, music_test::log_;
 int music_test::status_ = -1;
 std::unique_ptr<decoded> music_test::mp3_, music_test::module_;
 
@@ -185,7 +193,7 @@ TEST_F(music_test, same_bytes_on_every_run) {
     std::string log;
     ASSERT_EQ(run_command(tool + " " + again.path() + "/music.mp3 --module " + again.path() + "/music.xm", log), 0)
         << log;
-    EXPECT_TRUE(read_bytes(folder_->path() + "/music.mp3") == read_bytes(again.path() + "/music.mp3"));
+    EXPECT_TRUE(read_bytes(mp3_folder_ + "/music.mp3") == read_bytes(again.path() + "/music.mp3"));
     EXPECT_TRUE(read_bytes(module_folder_ + "/music.mp3") == read_bytes(again.path() + "/music.xm"));
 }
 
