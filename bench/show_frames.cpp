@@ -2,6 +2,8 @@
 // allocations per frame, measured on the offscreen context with the generated
 // data pack. Usage: bench_show_frames [--size WxH] [--fps N] [--data DIR]
 #include <GL/gl.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -20,13 +22,38 @@
 #include "script/player.h"
 #include "shell/shell.h"
 
-// Every C++ heap allocation of the process is counted here. The replaced
-// operators pair malloc with free, which GCC cannot see through.
+// Every C++ heap allocation made during a frame is counted here, split by
+// whether the GL driver made it (llvmpipe compiles code for new state
+// combinations with LLVM, in C++) or the show did. The replaced operators pair
+// malloc with free, which GCC cannot see through.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_allocations{0};
+static std::atomic<long> g_driver_allocations{0};
+static bool g_counting = false;
+static thread_local bool t_inside = false;
+
+static bool called_from_driver() {
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    for (int i = 1; i < n; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) && info.dli_fname &&
+            (std::strstr(info.dli_fname, "LLVM") || std::strstr(info.dli_fname, "_dri") ||
+             std::strstr(info.dli_fname, "gallium") || std::strstr(info.dli_fname, "libGL")))
+            return true;
+    }
+    return false;
+}
 
 void* operator new(std::size_t n) {
-    ++g_allocations;
+    if (g_counting && !t_inside) {
+        t_inside = true;
+        if (called_from_driver())
+            ++g_driver_allocations;
+        else
+            ++g_allocations;
+        t_inside = false;
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -40,8 +67,9 @@ namespace {
 
 struct window_stats {
     std::vector<double> ms;
-    long allocations_after_first = 0;
+    long allocations_after_first = 0;  // the show's own, after the window's first frame
     long allocations_first = 0;
+    long driver_allocations = 0;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -79,9 +107,11 @@ int main(int argc, char** argv) {
     int last_index = -1;
     for (long k = 0;; ++k) {
         const double t = static_cast<double>(k) / fps;
-        const long a0 = g_allocations;
+        const long a0 = g_allocations, d0 = g_driver_allocations;
         const auto f0 = std::chrono::steady_clock::now();
+        g_counting = true;
         const int r = show_frame(t);
+        g_counting = false;
         if (r == 0) break;
         if (r == 2) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
@@ -90,6 +120,7 @@ int main(int argc, char** argv) {
         window_stats& s = stats[schedule_index];
         s.ms.push_back(ms);
         (schedule_index == last_index ? s.allocations_after_first : s.allocations_first) += g_allocations - a0;
+        s.driver_allocations += g_driver_allocations - d0;
         last_index = schedule_index;
     }
 
@@ -97,17 +128,19 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &ru);
     std::printf("\nframes at %dx%d, %d frames per second of show time, llvmpipe, %s\n", width, height, fps,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("%-10s %-12s %7s %10s %10s %12s %14s\n", "effect", "window (s)", "frames", "median ms", "p99 ms",
-                "fps (median)", "allocs/frame");
+    std::printf("%-10s %-12s %7s %10s %10s %12s %14s %16s\n", "effect", "window (s)", "frames", "median ms", "p99 ms",
+                "fps (median)", "allocs/frame", "driver allocs");
     for (int i = 0; i < 11; ++i) {
         const window_stats& s = stats[i];
         const double med = percentile(s.ms, 0.5), p99 = percentile(s.ms, 0.99);
         const double per_frame = s.ms.size() > 1 ? double(s.allocations_after_first) / double(s.ms.size() - 1) : 0.0;
         char window[32];
         std::snprintf(window, sizeof window, "%.1f-%.1f", schedule[i].start, schedule[i + 1].start);
-        std::printf("efekt_%02d  %-12s %7zu %10.2f %10.2f %12.0f %14.3f\n", i + 1, window, s.ms.size(), med, p99,
-                    med > 0 ? 1000.0 / med : 0.0, per_frame);
+        std::printf("efekt_%02d  %-12s %7zu %10.2f %10.2f %12.0f %14.3f %16ld\n", i + 1, window, s.ms.size(), med, p99,
+                    med > 0 ? 1000.0 / med : 0.0, per_frame, s.driver_allocations);
     }
+    std::printf("allocs/frame: the show's own heap allocations per frame after each window's first frame;\n"
+                "driver allocs: all allocations the GL driver made during the window's frames.\n");
     std::printf("show_init: %.1f ms; peak memory (max RSS): %ld KiB\n", init_ms, ru.ru_maxrss);
     return 0;
 }
