@@ -405,7 +405,9 @@ TEST_F(Town, FlightsStayClearOfGeometry) {
 }
 
 // Camera02 keeps the whole tree (base z -85, top about +50 at (-250, -300))
-// inside its 60 x 45 degree view, from a few hundred units away.
+// inside its 60 x 45 degree view, from a few hundred units away; while the
+// tree is tallest (2.6 to 3.2 s of the 7 s flight) its thin top reaches
+// about +152 and stays in view too.
 TEST_F(Town, Camera02FramesTheTree) {
     const read_node* eye = node(ID_KF_CAMERA_NODE, "Camera02");
     const read_node* target = node(ID_KF_TARGET_NODE, "Camera02");
@@ -418,7 +420,8 @@ TEST_F(Town, Camera02FramesTheTree) {
         const float h = std::hypot(d.x, d.y);
         const v3 s = {d.y / h, -d.x / h, 0};
         const v3 u = cross(s, f);
-        for (float z : {-85.0f, 50.0f}) {
+        const float top = t > 0.37 && t < 0.46 ? 152.0f : 50.0f;
+        for (float z : {-85.0f, top}) {
             const v3 p = sub({-250, -300, z}, e);
             const float depth = dot(p, f);
             ASSERT_GT(depth, 150.0f) << "sample " << i;

@@ -489,9 +489,10 @@ const flight FLIGHTS[] = {
      {{-480, 80, -30}, {-300, -70, -40}, {-130, 70, -30}, {40, -60, -45}, {200, 0, -40}}},
     // From the cross street across the park at the tree growing at (-250, -300).
     {"Camera02",
-     // The tree is tallest (about z +150) 3 s into its effect, then settles at about +66.
-     {{-25, -150, -20}, {25, -215, 0}, {48, -300, 15}, {25, -395, 0}, {-25, -465, -15}},
-     {{-250, -300, -45}, {-250, -300, 5}, {-250, -300, 30}, {-250, -300, 0}, {-255, -305, -10}}},
+     // The tree is tallest (about z +150) 3 s into its effect, then settles at about +66;
+     // eye and target rise around then so its thin top stays in the frame.
+     {{-25, -150, -20}, {25, -215, 15}, {48, -300, 30}, {25, -395, 0}, {-25, -465, -15}},
+     {{-250, -300, -45}, {-250, -300, 26}, {-250, -300, 34}, {-250, -300, 0}, {-255, -305, -10}}},
     // Up the cross street northwards past the park and the crossing.
     {"Camera03",
      {{10, -700, -50}, {-15, -480, -45}, {10, -260, -40}, {-10, -60, -45}, {0, 150, -50}},
