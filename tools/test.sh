@@ -1,10 +1,60 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test headless (no display, no sound card needed).
+# Builds everything and runs every test headless (no display, no sound card
+# needed); then the same tests in a build with AddressSanitizer (leaks too) and
+# UndefinedBehaviorSanitizer; then, when clang is there, each fuzz target for a
+# short fixed run from its seed corpus. SHOW_BUILD_DIR names the first build
+# folder (default build); the others are <it>-asan and <it>-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
+build=${SHOW_BUILD_DIR:-build}
+root=$PWD
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+section() { echo "== $1 ($(date +%T), ${SECONDS}s)"; }
+
+section "build and test"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# Sanitizers: the data pack is not generated again, the first build's is used.
+section "sanitizer build and test"
+asan=$build-asan
+cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_SANITIZE=ON -DSHOW_DATA=OFF
+cmake --build "$asan" -j "$jobs"
+ln -sfn "$root/$build/data" "$asan/data"
+(
+  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
+  export LSAN_OPTIONS=suppressions=$root/tools/lsan_driver.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 1200
+)
+
+# Fuzzing: a fixed number of runs per target, seeded, so a run can be repeated.
+if command -v clang++ >/dev/null 2>&1; then
+  section "fuzz targets"
+  fuzz=$build-fuzz
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_FUZZ=ON -DSHOW_SANITIZE=ON \
+    -DSHOW_DATA=OFF
+  cmake --build "$fuzz" -j "$jobs" --target fuzz_read_scene fuzz_read_scene_seeds fuzz_load_png fuzz_load_bmp \
+    fuzz_image_seeds
+  corpus=$fuzz/corpus
+  rm -rf "$corpus" && mkdir -p "$corpus/read_scene" "$corpus/load_png" "$corpus/load_bmp" "$fuzz/crashes"
+  "$fuzz/tests/fuzz/fuzz_read_scene_seeds" "$corpus/read_scene"
+  "$fuzz/tests/fuzz/fuzz_image_seeds" "$corpus/load_png" "$corpus/load_bmp"
+  for target in read_scene load_png load_bmp; do
+    echo "-- fuzz_$target"
+    log=$fuzz/fuzz_$target.log
+    if ! ASAN_OPTIONS=detect_leaks=1 "$fuzz/tests/fuzz/fuzz_$target" "$corpus/$target" -runs=20000 -seed=1 \
+      -close_fd_mask=3 -artifact_prefix="$fuzz/crashes/${target}-" >"$log" 2>&1; then
+      cat "$log"
+      exit 1
+    fi
+    tail -n 2 "$log"
+  done
+else
+  section "fuzz targets skipped: no clang++"
+fi
+section "done"
