@@ -29,7 +29,8 @@ int screen_height();
 window* create_window(const char* title, int x, int y, int width, int height, bool popup, window_proc proc);
 void show_window(window* w);
 void show_cursor(bool shown);
-void destroy_window(window* w);  // sends MSG_DESTROY, then releases the window
+void destroy_window(window* w);  // sends MSG_DESTROY, then releases the SDL window
+// (the record itself stays readable until video_close, which frees every record)
 bool window_alive(const window* w);
 
 // Pixel format: what the show asks for, and what the platform chose.

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "platform/gl_driver_resident.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -22,6 +25,10 @@ struct window {
 };
 
 namespace {
+
+// Window records stay valid until video_close, so a destroyed window still
+// answers window_alive and takes messages; video_close releases them.
+std::vector<std::unique_ptr<window>> g_windows;
 
 bool g_vsync = true;
 // Whether a swap waits for the display. Without that wait (no vsync, or the
@@ -69,6 +76,9 @@ bool video_open(std::string& reason) {
 }
 
 void video_close() {
+    for (const auto& w : g_windows)
+        if (w->sdl) SDL_DestroyWindow(w->sdl);
+    g_windows.clear();
     if (!g_video_open) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_video_open = false;
@@ -85,7 +95,8 @@ int screen_height() {
 }
 
 window* create_window(const char* title, int x, int y, int width, int height, bool popup, window_proc proc) {
-    window* w = new window;
+    g_windows.push_back(std::make_unique<window>());
+    window* w = g_windows.back().get();
     w->proc = proc;
     w->title = title ? title : "";
     w->x = x;
@@ -162,7 +173,9 @@ bool describe_pixel_format(window* w, pixel_format_info& info) {
 
 gl_context create_context(window* w) {
     if (!w || !w->sdl) return nullptr;
-    return SDL_GL_CreateContext(w->sdl);
+    SDL_GLContext context = SDL_GL_CreateContext(w->sdl);
+    if (context) keep_gl_driver_resident();
+    return context;
 }
 
 bool make_current(window* w, gl_context c) {
@@ -274,6 +287,7 @@ offscreen_gl::offscreen_gl(int width, int height) : width_(width), height_(heigh
     }
     SDL_GL_MakeCurrent(w, context_);
     SDL_GL_SetSwapInterval(0);
+    keep_gl_driver_resident();
 }
 
 offscreen_gl::~offscreen_gl() {

@@ -26,7 +26,7 @@ cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_SANITIZE=ON -DSHO
 cmake --build "$asan" -j "$jobs"
 ln -sfn "$root/$build/data" "$asan/data"
 (
-  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
   export LSAN_OPTIONS=suppressions=$root/tools/lsan_driver.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 1200
