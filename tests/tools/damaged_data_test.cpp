@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -88,6 +89,9 @@ const data_file_case kFiles[] = {
     {"tycinky.png", 15},   {"trava.png", 15},    {"wood.png", 15},     {"cloud1.PNG", 66},  {"G1.PNG", 66},
     {"Cloud2.PNG", 66},    {"G2.PNG", 66},       {"G3.PNG", 66},
 };
+
+// The case's name in test listings.
+void PrintTo(const data_file_case& c, std::ostream* os) { *os << c.file << " from " << c.start << " s"; }
 
 struct run_result {
     int status;
