@@ -23,6 +23,18 @@ const flyby_params k10 = {"efekt_10", "Camera05", 0.2, 6.0, 0.0,   true,  26,  2
 
 }  // namespace
 
+void place_tree_turtle(turtle& t) {
+    t.move_heading(300.0f);
+    t.move_side(250.0f);
+    t.turn(0.0f, -kPi / 2.0f, 0.0f);
+    t.move_heading(-47.5f);
+}
+
+float tree_growth(float sway) {
+    const float u = (sway + kPiOver7) / 1.4959965017f;
+    return (1.01f - u) * 0.5f + 0.3f;
+}
+
 efekt_02::efekt_02() : flyby_effect(k02) {}
 efekt_04::efekt_04() : flyby_effect(k04) {}
 efekt_06::efekt_06() : flyby_effect(k06) {}
@@ -48,11 +60,7 @@ void flyby_effect::start() {
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
 
     if (params.grows_tree) {
-        // Stand the tree on the ground at (-250, -300), growing up the scene's z.
-        tree.move_heading(300.0f);
-        tree.move_side(250.0f);
-        tree.turn(0.0f, -kPi / 2.0f, 0.0f);
-        tree.move_heading(-47.5f);
+        place_tree_turtle(tree);
         sway = kPi / 3.0f;
         grow_tree(tree, scene, 40.0f, kPi / 3.0f, kPi / 3.0f, 0.3f, 0.3f, 0.3f);
     }
@@ -139,11 +147,7 @@ int flyby_effect::render(double t) {
         if (auto* target_camera = dynamic_cast<ogl_camera_target*>(camera)) target_camera->roll = roll;
     }
 
-    if (params.grows_tree && sway >= -kPiOver7) {
-        const float u = (sway + kPiOver7) / 1.4959965017f;
-        const float g = (1.01f - u) * 0.5f + 0.3f;
-        regrow_tree(tree, g, 40.0f, sway, kPi / 3.0f);
-    }
+    if (params.grows_tree && sway >= -kPiOver7) regrow_tree(tree, tree_growth(sway), 40.0f, sway, kPi / 3.0f);
 
     draw(scene);
     glDisable(GL_FOG);

@@ -51,6 +51,12 @@ private:
     bool reported_missing_ = false;
 };
 
+// efekt_04's tree: the turtle stood on the ground at (-250, -300) growing up
+// the scene's z, and the growth that goes with a sway angle (0.305 at pi/3,
+// 0.805 at -pi/7). Used by the effect and by the data pack's contact sheet.
+void place_tree_turtle(turtle& t);
+float tree_growth(float sway);
+
 class efekt_02 : public flyby_effect {
 public:
     efekt_02();

@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "platform/data_files.h"
+#include "scene/bytes_le.h"
 
 namespace {
 
@@ -130,11 +131,8 @@ int decode_png(png_load& s, ogl_image* image) {
 
 // ---- BMP ----
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using bytes_le::u16;
+using bytes_le::u32;
 
 constexpr size_t kBmpHeaderSize = 54;  // file header (14) + info header (40)
 
@@ -230,24 +228,24 @@ int load_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
 int load_bmp_bytes(ogl_image* image, const unsigned char* data, size_t size) {
     if (!data || size < 2) return 0;
     ogl_bmp_header& h = image->bmp_header;
-    h.signature = le16(data);
+    h.signature = u16(data);
     if (h.signature != 0x4D42) return 0;
     if (size < kBmpHeaderSize) return 0;
-    h.file_size = le32(data + 2);
-    h.reserved1 = le16(data + 6);
-    h.reserved2 = le16(data + 8);
-    h.data_offset = le32(data + 10);
-    h.info_size = le32(data + 14);
-    h.width = static_cast<int32_t>(le32(data + 18));
-    h.height = static_cast<int32_t>(le32(data + 22));
-    h.planes = le16(data + 26);
-    h.bit_count = le16(data + 28);
-    h.compression = le32(data + 30);
-    h.image_size = le32(data + 34);
-    h.x_resolution = static_cast<int32_t>(le32(data + 38));
-    h.y_resolution = static_cast<int32_t>(le32(data + 42));
-    h.colors_used = le32(data + 46);
-    h.colors_important = le32(data + 50);
+    h.file_size = u32(data + 2);
+    h.reserved1 = u16(data + 6);
+    h.reserved2 = u16(data + 8);
+    h.data_offset = u32(data + 10);
+    h.info_size = u32(data + 14);
+    h.width = static_cast<int32_t>(u32(data + 18));
+    h.height = static_cast<int32_t>(u32(data + 22));
+    h.planes = u16(data + 26);
+    h.bit_count = u16(data + 28);
+    h.compression = u32(data + 30);
+    h.image_size = u32(data + 34);
+    h.x_resolution = static_cast<int32_t>(u32(data + 38));
+    h.y_resolution = static_cast<int32_t>(u32(data + 42));
+    h.colors_used = u32(data + 46);
+    h.colors_important = u32(data + 50);
     image->width = h.width;
     image->height = h.height;
     image->bits = h.bit_count;

@@ -57,8 +57,7 @@ tree_shape tree_at(double seconds) {
     const int last_tick = static_cast<int>((kPi / 3.0f + pi7) / 0.005f);  // the last regrowth
     const int ticks = std::min(static_cast<int>(kTickRate * seconds), last_tick);
     const float sway = kPi / 3.0f - 0.005f * static_cast<float>(ticks);
-    const float u = (sway + pi7) / (kPi / 3.0f + pi7);
-    return {sway, (1.01f - u) * 0.5f + 0.3f};
+    return {sway, tree_growth(sway)};
 }
 
 // The effect's path position at seconds into its flight, and the inverse.
@@ -265,11 +264,7 @@ int main(int argc, char** argv) {
     for (int row = 0; scene && row < 5; ++row) {
         const flyby_params& p = flights[row]->params;
         if (p.grows_tree && !tree_grown) {
-            // Placed as efekt_04 places it: on the ground at (-250, -300), growing up z.
-            tree.move_heading(300.0f);
-            tree.move_side(250.0f);
-            tree.turn(0.0f, -kPi / 2.0f, 0.0f);
-            tree.move_heading(-47.5f);
+            place_tree_turtle(tree);
             grow_tree(tree, scene, kTreeLength, kPi / 3.0f, kPi / 3.0f, 0.3f, 0.3f, 0.3f);
             tree_grown = true;
         }
