@@ -26,6 +26,8 @@ efekt_09::efekt_09() {
 void efekt_09::load() {
     cloud1 = load_effect_texture("data\\cloud1.png", GL_NEAREST);
     cloud2 = load_effect_texture("data\\cloud2.png", GL_NEAREST);
+    cloud1_part = lit_extent(cloud1.get());
+    cloud2_part = lit_extent(cloud2.get());
     g1 = load_effect_texture("data\\g1.png", GL_LINEAR);
     g2 = load_effect_texture("data\\g2.png", GL_LINEAR);
     g3 = load_effect_texture("data\\g3.png", GL_LINEAR);
@@ -141,9 +143,10 @@ void efekt_09::draw() {
 
     struct batch {
         ogl_texture* texture;
+        const sprite_extent& part;
         int first, end;
     };
-    const batch clouds[] = {{cloud1.get(), 0, 20}, {cloud2.get(), 20, PUFF_COUNT}};
+    const batch clouds[] = {{cloud1.get(), cloud1_part, 0, 20}, {cloud2.get(), cloud2_part, 20, PUFF_COUNT}};
     for (const batch& c : clouds) {
         if (c.texture)
             c.texture->bind();
@@ -153,8 +156,9 @@ void efekt_09::draw() {
         for (int i = c.first; i < c.end && i < static_cast<int>(puffs.size()); ++i) {
             const cloud_puff& p = puffs[i];
             const float v = fade * p.brightness;
+            if (v <= 0.0f || c.part.empty()) continue;  // would add nothing
             glColor4f(v, v, v, 1.0f);
-            emit_sprite(a, p.x, p.y, p.z, p.size);
+            emit_sprite(a, p.x, p.y, p.z, p.size, c.part);
         }
         glEnd();
     }

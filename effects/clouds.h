@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/effect_support.h"
 #include "ogl/camera.h"
 #include "ogl/texture.h"
 #include "script/effect.h"
@@ -34,6 +35,9 @@ public:
 
     std::vector<cloud_puff> puffs;  // PUFF_COUNT records, from start on
     std::unique_ptr<ogl_texture> cloud1, cloud2, g1, g2, g3;
+    // The lit parts of the two cloud pictures, measured at load: the puffs
+    // are drawn only there (the black rest would add nothing).
+    sprite_extent cloud1_part, cloud2_part;
     ogl_camera_target_3DS camera;  // fixed viewpoint, set every frame
     float fade = 0.0f;             // brightness factor of the clouds
     greet_record greets[GREET_COUNT] = {};

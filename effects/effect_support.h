@@ -25,7 +25,21 @@ struct sprite_axes {
 };
 sprite_axes camera_sprite_axes(const ogl_camera& camera);
 
+// A rectangle of a sprite's picture in texture coordinates.
+struct sprite_extent {
+    float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
+    bool empty() const { return s1 <= s0 || t1 <= t0; }
+};
+
+// The part of the texture's picture that is not black, grown by one texel on
+// every side. Under additive blending the rest adds nothing, so drawing only
+// this part gives the same frame with less to fill. A texture without a
+// picture gives the whole square (it draws as plain colour); an all-black one
+// an empty extent. Reads the picture back once: call at load time.
+sprite_extent lit_extent(ogl_texture* texture);
+
 // Four vertices of a square sprite of half-size s centred on (x, y, z), facing
 // the camera, inside a glBegin(GL_QUADS): texture (0, 0) at P + s(U - R),
 // (1, 0) at P + s(R + U), (1, 1) at P + s(R - U), (0, 1) at P - s(R + U).
-void emit_sprite(const sprite_axes& a, float x, float y, float z, float s);
+// With an extent, only that part of the square, at the same place in it.
+void emit_sprite(const sprite_axes& a, float x, float y, float z, float s, const sprite_extent& part = {});

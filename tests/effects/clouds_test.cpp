@@ -295,3 +295,81 @@ TEST_F(CloudsOnScreen, AGreetFillsTheMiddleOfTheScreenWhilePassing) {
 }
 
 }  // namespace
+
+// Cloud pictures lit only in a small shaded rectangle, and one all black.
+class CloudsWithMargins : public Clouds {
+protected:
+    void SetUp() override {
+        Clouds::SetUp();
+        const effect_fixtures::rgb black{0, 0, 0}, lit{200, 180, 160};
+        // Lit in columns x0..x1 and rows y0..y1 (top row first), shaded across.
+        auto box = [](int x0, int y0, int x1, int y1) {
+            return effect_fixtures::painted_png(16, 8, [=](int x, int y) {
+                const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+                return inside ? effect_fixtures::rgb{static_cast<uint8_t>(60 + 12 * x), static_cast<uint8_t>(90 + 20 * y), 150}
+                              : effect_fixtures::rgb{0, 0, 0};
+            });
+        };
+        pictures.add("cloud1.png", box(5, 1, 9, 2));
+        pictures.add("cloud2.png", box(0, 3, 3, 7));
+        for (const char* name : {"g1.png", "g2.png", "g3.png"})
+            pictures.add(name, effect_fixtures::banded_png(8, 8, {lit}));
+        pictures.add("dark.png", effect_fixtures::banded_png(8, 8, {black}));
+        clouds.load();
+    }
+};
+
+TEST_F(CloudsWithMargins, LitExtentIsTheLitRectangleAndOneTexelOfBlack) {
+    struct Case {
+        const char* what;
+        sprite_extent got;
+        sprite_extent want;
+    };
+    ogl_texture missing;
+    missing.set_name("data\\nothing.png");
+    missing.bind();  // logs "Bad image type", stays without a picture
+    const Case cases[] = {
+        // The picture's bottom row is the texture's first: rows 1-2 from the top are texture rows 5-6.
+        {"cloud1: columns 5-9, rows 1-2", clouds.cloud1_part, {4.0f / 16, 4.0f / 8, 11.0f / 16, 1.0f}},
+        {"cloud2: columns 0-3, rows 3-7, at the corner", clouds.cloud2_part, {0.0f, 0.0f, 5.0f / 16, 6.0f / 8}},
+        {"all black", lit_extent(load_effect_texture("data\\dark.png", GL_NEAREST).get()), {0, 0, 0, 0}},
+        {"no picture: drawn as plain colour, whole", lit_extent(&missing), {0, 0, 1, 1}},
+        {"no texture", lit_extent(nullptr), {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(c.got.s0, c.want.s0) << c.what;
+        EXPECT_FLOAT_EQ(c.got.t0, c.want.t0) << c.what;
+        EXPECT_FLOAT_EQ(c.got.s1, c.want.s1) << c.what;
+        EXPECT_FLOAT_EQ(c.got.t1, c.want.t1) << c.what;
+    }
+    EXPECT_TRUE(cases[2].got.empty());
+    EXPECT_FALSE(cases[0].got.empty());
+}
+
+// Drawing only the lit parts must not change a pixel: puffs near and far,
+// small and wider than the view, with and without the trimmed rectangles.
+TEST_F(CloudsWithMargins, TrimmedPuffsDrawTheSameFrameAsWholeOnes) {
+    clouds.start();
+    for (greet_record& g : clouds.greets) g.active = 0;
+    clouds.fade = 1.0f;
+    for (size_t i = 0; i < clouds.puffs.size(); ++i) {
+        const float k = static_cast<float>(i);
+        clouds.puffs[i] = cloud_puff{std::sin(k) * 12.0f, std::cos(k * 1.7f) * 9.0f, 3.0f + k * 4.5f, 0.0f,
+                                     6.0f + static_cast<float>(i % 5) * 8.0f, 0.2f};
+    }
+    const std::vector<cloud_puff> laid_out = clouds.puffs;
+
+    auto frame = [&]() {
+        clouds.puffs = laid_out;
+        clouds.ticks_done = 0.0;
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(clouds.render(1.0 / 70 + 1e-9), 1);
+        return read_pixels();
+    };
+    const auto trimmed = frame();
+    clouds.cloud1_part = sprite_extent{};
+    clouds.cloud2_part = sprite_extent{};
+    const auto whole = frame();
+    EXPECT_GT(lit_count(whole), 1000);
+    EXPECT_TRUE(trimmed == whole) << "lit pixels trimmed " << lit_count(trimmed) << ", whole " << lit_count(whole);
+}

@@ -9,10 +9,14 @@
 namespace effect_fixtures {
 
 std::string banded_png(int width, int height, const std::vector<rgb>& bands) {
+    return painted_png(width, height, [&](int x, int) { return bands[static_cast<size_t>(x) * bands.size() / width]; });
+}
+
+std::string painted_png(int width, int height, const std::function<rgb(int x, int y)>& paint) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const rgb& c = bands[static_cast<size_t>(x) * bands.size() / width];
+            const rgb c = paint(x, y);
             unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
             p[0] = c.r;
             p[1] = c.g;

@@ -2,6 +2,7 @@
 // and readings of the frame buffer by region.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct rgb {
 
 // An RGB PNG of vertical bands of equal width, left to right.
 std::string banded_png(int width, int height, const std::vector<rgb>& bands);
+
+// An RGB PNG whose pixel (x, y), top row first, is paint(x, y).
+std::string painted_png(int width, int height, const std::function<rgb(int x, int y)>& paint);
 
 // A temporary data folder that stands for "data" while it lives.
 class picture_folder {
