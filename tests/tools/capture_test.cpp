@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -78,6 +80,58 @@ TEST(CaptureTest, LogoIsBlackBeforeTheFirstPluckAndLitAfter) {
     for (unsigned char v : after.rgb) bright_after += v > 64;
     EXPECT_EQ(max_before, 0) << "the overlay's bars still wait and no logo strip is lit at 2 s";
     EXPECT_GT(bright_after, 300) << "two logo strips are lit after the second pluck";
+}
+
+// The video holds the frames the stills show, upright, with the music beside them.
+TEST(CaptureTest, VideoHoldsTheFramesUprightWithSound) {
+    test_support::temp_dir dir;
+    std::string log;
+    const std::string video = dir.path() + "/part.mp4";
+    ASSERT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData +
+                                            " --size 160x120 --fps 30 --seed 3 --start 5 --end 7 --out " + video +
+                                            " --at 6.5 --png " + dir.path(),
+                                        log),
+              0)
+        << log;
+    std::string probe;
+    ASSERT_EQ(test_support::run_command("ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames "
+                                        "-of csv=p=0 " + video,
+                                        probe),
+              0)
+        << probe;
+    EXPECT_NE(probe.find("h264,160,120,60"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("aac"), std::string::npos) << probe;
+
+    // Frame 45 of the video is show time 5 + 45/30 = 6.5 s.
+    const std::string decoded = dir.path() + "/frame.rgb";
+    ASSERT_EQ(test_support::run_command("ffmpeg -v error -y -i " + video +
+                                            " -vf 'select=eq(n\\,45)' -frames:v 1 -f rawvideo -pix_fmt rgb24 " + decoded,
+                                        log),
+              0)
+        << log;
+    rgb_picture still;
+    ASSERT_TRUE(read_png(dir.path() + "/at_006.500.png", still));
+    const std::string frame = read_file(decoded);
+    ASSERT_EQ(frame.size(), still.rgb.size());
+    // Mean difference per channel to the still, as it stands and upside down.
+    const size_t row = 160 * 3;
+    double upright = 0, upside_down = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const size_t y = i / row, x = i % row;
+        const int v = static_cast<unsigned char>(frame[i]);
+        upright += std::abs(v - still.rgb[i]);
+        upside_down += std::abs(v - still.rgb[(119 - y) * row + x]);
+    }
+    upright /= static_cast<double>(frame.size());
+    upside_down /= static_cast<double>(frame.size());
+    EXPECT_LT(upright, 8.0) << "the encoder's loss only (about 3.6 here)";
+    EXPECT_GT(upside_down, 2 * upright + 2.0);
+}
+
+TEST(CaptureTest, VideoNeedsAnEvenSize) {
+    std::string log;
+    EXPECT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 161x120 --out x.mp4", log), 2);
+    EXPECT_NE(log.find("even width and height"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include "tools/capture/capture.h"
 
 #include <GL/gl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +23,7 @@
 #include "script/variant.h"
 #include "shell/shell.h"
 #include "tools/capture/frame_image.h"
-
-extern char** environ;
+#include "tools/capture/video_pipe.h"
 
 namespace {
 
@@ -43,45 +40,6 @@ bool parse_int(const char* s, int& out, int lo, int hi) {
     out = static_cast<int>(v);
     return true;
 }
-
-// A child process fed through a pipe, started without a shell so that file
-// names are passed as they are.
-class pipe_process {
-public:
-    bool start(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[0]);
-        if (rc != 0) {
-            ::close(fds[1]);
-            return false;
-        }
-        out_ = ::fdopen(fds[1], "wb");
-        return out_ != nullptr;
-    }
-    bool write(const void* data, size_t n) { return out_ && std::fwrite(data, 1, n, out_) == n; }
-    int finish() {
-        if (out_) std::fclose(out_);
-        out_ = nullptr;
-        int status = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-};
 
 bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -215,6 +173,10 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
             return false;
         }
     }
+    if (!o.out.empty() && (o.width % 2 || o.height % 2)) {
+        error = "--out needs an even width and height (the video's colour is stored for 2 x 2 pixel blocks)";
+        return false;
+    }
     if (o.end > 0 && o.end <= o.start) {
         error = "--end must lie after --start";
         return false;
@@ -246,7 +208,7 @@ int run_capture(const capture_options& o) {
     if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 0.5 / o.fps);
     const double nominal_end = std::min(stop, 90.0);
 
-    pipe_process ffmpeg;
+    video_pipe ffmpeg;
     std::string wav;
     if (!o.out.empty()) {
         std::vector<int16_t> samples;
@@ -264,10 +226,12 @@ int run_capture(const capture_options& o) {
             return 1;
         }
         const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-        if (!ffmpeg.start({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba",
+        if (!ffmpeg.start({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
                            "-s", size, "-framerate", std::to_string(o.fps), "-i", "-", "-i", wav, "-c:v", "libx264",
-                           "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
-                           "-shortest", "-movflags", "+faststart", o.out})) {
+                           "-preset", "veryfast", "-crf", "20", "-colorspace", "smpte170m", "-color_primaries",
+                           "smpte170m", "-color_trc", "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k",
+                           "-shortest", "-movflags", "+faststart", o.out},
+                          o.width, o.height)) {
             std::printf("Cannot start ffmpeg\n");
             std::remove(wav.c_str());
             return 1;
@@ -276,11 +240,13 @@ int run_capture(const capture_options& o) {
     if (!o.png_dir.empty()) ::mkdir(o.png_dir.c_str(), 0755);
     FILE* hashes = o.hashes.empty() ? nullptr : std::fopen(o.hashes.c_str(), "w");
 
+    const bool video = !o.out.empty();
+    const bool pictures = !o.png_dir.empty() || !o.at.empty() || !o.sheet.empty() || hashes;
     frame_image frame;
     frame.width = o.width;
     frame.height = o.height;
     frame.rgba.assign(static_cast<size_t>(o.width) * o.height * 4, 0);
-    std::vector<uint8_t> readback(frame.rgba.size());
+    std::vector<uint8_t> readback(video ? 0 : frame.rgba.size());
     contact_sheet sheet(o.width, o.height);
     size_t next_still = 0;
     double next_sheet = o.start;
@@ -297,12 +263,19 @@ int run_capture(const capture_options& o) {
         const int r = show_frame(t);
         if (r == 0) break;
         if (r == 2) {
-            glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, readback.data());
+            // The video takes the frame as GL gives it (bottom row first);
+            // the other outputs want it top row first.
+            uint8_t* pixels = video ? ffmpeg.next_buffer() : readback.data();
+            glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (int y = 0; y < o.height; ++y)
-                std::memcpy(frame.row(o.height - 1 - y), readback.data() + y * row_bytes, row_bytes);
+            if (pictures)
+                for (int y = 0; y < o.height; ++y)
+                    std::memcpy(frame.row(o.height - 1 - y), pixels + y * row_bytes, row_bytes);
+            if (video) ffmpeg.submit(pixels);
+        } else if (video) {
+            ffmpeg.repeat();
         }
-        if (!o.out.empty() && !ffmpeg.write(frame.rgba.data(), frame.rgba.size())) {
+        if (video && ffmpeg.failed()) {
             std::printf("ffmpeg stopped taking frames\n");
             ok = false;
             break;
