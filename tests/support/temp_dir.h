@@ -17,6 +17,9 @@ private:
     std::string path_;
 };
 
+// The whole file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // Runs a shell command; returns its exit status and fills output with stdout+stderr.
 int run_command(const std::string& command, std::string& output);
 

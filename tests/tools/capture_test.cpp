@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,13 +16,6 @@ namespace {
 
 const std::string kCapture = SHOW_BINARY_DIR "/show_capture";
 const std::string kData = SHOW_BINARY_DIR "/data";
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct rgb_picture {
     int width = 0, height = 0;
@@ -47,7 +39,8 @@ TEST(CaptureTest, SameSeedSizeAndRateGiveIdenticalFrames) {
     const std::string common = kCapture + " --quiet --data " + kData + " --size 160x120 --fps 30 --seed 5 --start 20 --end 26";
     ASSERT_EQ(test_support::run_command(common + " --hashes " + dir.path() + "/a.txt", log), 0) << log;
     ASSERT_EQ(test_support::run_command(common + " --hashes " + dir.path() + "/b.txt", log), 0) << log;
-    const std::string a = read_file(dir.path() + "/a.txt"), b = read_file(dir.path() + "/b.txt");
+    const std::string a = test_support::read_file(dir.path() + "/a.txt");
+    const std::string b = test_support::read_file(dir.path() + "/b.txt");
     EXPECT_EQ(a, b);
     // The window holds moving pictures: many different frames, so equality means something.
     std::set<std::string> distinct;
@@ -111,7 +104,7 @@ TEST(CaptureTest, VideoHoldsTheFramesUprightWithSound) {
         << log;
     rgb_picture still;
     ASSERT_TRUE(read_png(dir.path() + "/at_006.500.png", still));
-    const std::string frame = read_file(decoded);
+    const std::string frame = test_support::read_file(decoded);
     ASSERT_EQ(frame.size(), still.rgb.size());
     // Mean difference per channel to the still, as it stands and upside down.
     const size_t row = 160 * 3;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <random>
@@ -39,11 +38,6 @@ const char* damage_name(damage d) {
     return "?";
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Bytes of a fixed sequence, the same on every run.
 std::string random_bytes(size_t n, uint32_t seed) {
     std::mt19937 gen(seed);
@@ -66,7 +60,7 @@ void make_damaged_folder(const test_support::temp_dir& dir, const std::string& d
             ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
             continue;
         }
-        const std::string bytes = read_file(target);
+        const std::string bytes = test_support::read_file(target);
         ASSERT_FALSE(bytes.empty()) << target;
         switch (d) {
         case damage::missing: break;
@@ -160,7 +154,7 @@ class DamagedDataTest : public ::testing::TestWithParam<data_file_case> {};
 
 TEST_P(DamagedDataTest, ReportsAndGoesOnOrStopsAsDefined) {
     const data_file_case& c = GetParam();
-    ASSERT_FALSE(read_file(kPack + "/" + c.file).empty())
+    ASSERT_FALSE(test_support::read_file(kPack + "/" + c.file).empty())
         << "no data pack in " << kPack << " (build with -DSHOW_DATA=ON, or link a built pack there)";
     const bool music = std::string(c.file) == "music.mp3";
     for (damage d : {damage::missing, damage::empty, damage::half, damage::random}) {
@@ -202,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDataFile, DamagedDataTest, ::testing::ValuesIn(kFi
 // The whole pack, as built, loads without a report: what the damaged runs
 // report comes from the damage.
 TEST(DamagedDataTest, WholePackRunsClean) {
-    ASSERT_FALSE(read_file(kPack + "/scene.3DS").empty()) << "no data pack in " << kPack;
+    ASSERT_FALSE(test_support::read_file(kPack + "/scene.3DS").empty()) << "no data pack in " << kPack;
     for (const data_file_case& c : {data_file_case{"scene.3DS", 15}, data_file_case{"music.mp3", 89.5}}) {
         test_support::temp_dir dir;
         make_damaged_folder(dir, "", damage::missing);

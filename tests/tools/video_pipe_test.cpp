@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -100,13 +98,6 @@ TEST(VideoPipe, PlanesAreTopRowFirstAndChromaIsTheBlockMean) {
     EXPECT_EQ(again, out);
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(VideoPipe, FramesAndRepeatsReachTheReaderInOrder) {
     test_support::temp_dir dir;
     const std::string path = dir.path() + "/frames.yuv";
@@ -136,7 +127,8 @@ TEST(VideoPipe, FramesAndRepeatsReachTheReaderInOrder) {
     }
     const auto black = converted(solid(w, h, 0, 0, 0), w, h);
     want.insert(want.begin(), black.begin(), black.end());
-    EXPECT_TRUE(read_file(path) == want) << "got " << read_file(path).size() << " bytes, want " << want.size();
+    const std::string got = test_support::read_file(path);
+    EXPECT_TRUE(got == want) << "got " << got.size() << " bytes, want " << want.size();
 }
 
 TEST(VideoPipe, AReaderThatQuitsShowsAsFailureNotAHang) {
