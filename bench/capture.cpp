@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     struct stat st {};
     ::stat(out.c_str(), &st);
     std::printf("\nwhole show (90 s) at %s, %s fps, to H.264 + AAC .mp4 with start-up and encoding: %.1f s, "
-                "%.2f x real time (%.2f times faster than playing it); file %.1f MB\n",
-                size.c_str(), fps.c_str(), s, s / 90.0, 90.0 / s, st.st_size / 1e6);
+                "%.2f x real time; file %.1f MB\n",
+                size.c_str(), fps.c_str(), s, s / 90.0, st.st_size / 1e6);
     if (!keep) std::remove(out.c_str());
     return 0;
 }
