@@ -120,6 +120,16 @@ void efekt_09::tick() {
     }
 }
 
+int efekt_09::advance(double t) { return catch_up(t) == 0 ? 0 : 1; }
+
+void efekt_09::rewind() {
+    EFEKT::rewind();
+    fade = 0.0f;
+    puffs.clear();
+    for (greet_record& g : greets) g = greet_record{};
+    for (int i = 0; i < GREET_COUNT; ++i) order[i] = i;
+}
+
 int efekt_09::render(double t) {
     if (catch_up(t) == 0) return 0;
 

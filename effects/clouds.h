@@ -51,6 +51,8 @@ public:
     void load() override;
     void unload() override;  // nothing
     void tick() override;
+    int advance(double t) override;  // 0 when no step ran, as render
+    void rewind() override;          // greets, order and puffs as constructed
 
 private:
     void rebirth_position(cloud_puff& p);

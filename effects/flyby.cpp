@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "ogl/camera.h"
+#include "scene/object.h"
 #include "scene/scene.h"
 #include "script/player.h"
 
@@ -59,10 +60,47 @@ void flyby_effect::start() {
     glEnable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
 
+    if (params.rolls && !roll_saved_ && scene) {
+        if (auto* c = dynamic_cast<ogl_camera_target*>(scene->find_camera(params.camera))) {
+            saved_roll_ = c->roll;
+            roll_saved_ = true;
+        }
+    }
     if (params.grows_tree) {
         place_tree_turtle(tree);
         sway = kPi / 3.0f;
+        ogl_list<ogl_object*>::node* last = scene ? scene->objects.members.tail : nullptr;
         grow_tree(tree, scene, 40.0f, kPi / 3.0f, kPi / 3.0f, 0.3f, 0.3f, 0.3f);
+        if (scene && scene->objects.members.tail != last) tree_object_ = scene->objects.members.tail->value;
+    }
+}
+
+void flyby_effect::unload() { regrow_pending(); }
+
+void flyby_effect::regrow_pending() {
+    if (!regrow_pending_) return;
+    regrow_pending_ = false;
+    for (int c = 0; c < 3; ++c) tree.position[c] = pending_position_[c];
+    regrow_tree(tree, tree_growth(pending_sway_), 40.0f, pending_sway_, kPi / 3.0f);
+}
+
+void flyby_effect::rewind() {
+    EFEKT::rewind();
+    regrow_pending_ = false;
+    if (tree_object_ && scene) {
+        ogl_list<ogl_object*>& objects = scene->objects.members;
+        for (auto* n = objects.head; n; n = n->next) {
+            if (n->value != tree_object_) continue;
+            objects.cursor = n;
+            objects.remove();
+            delete tree_object_;
+            break;
+        }
+    }
+    tree_object_ = nullptr;
+    tree = turtle{};
+    if (roll_saved_ && scene) {
+        if (auto* c = dynamic_cast<ogl_camera_target*>(scene->find_camera(params.camera))) c->roll = saved_roll_;
     }
 }
 
@@ -96,7 +134,13 @@ void flyby_effect::tick() {
     }
 }
 
-int flyby_effect::render(double t) {
+int flyby_effect::render(double t) { return frame(t, true); }
+
+int flyby_effect::advance(double t) { return frame(t, false); }
+
+// Render without drawing keeps the clear colour (efekt_04's: the next clear
+// uses it), the camera's roll and the tree's shape, which later frames build on.
+int flyby_effect::frame(double t, bool drawing) {
     catch_up(t);
 
     path = 0.0f;
@@ -119,6 +163,22 @@ int flyby_effect::render(double t) {
 
     const float w = whiteness;
     if (params.grows_tree) glClearColor(w, w, w, 1.0f);
+    if (!drawing) {
+        if (params.exponential) fog_density = 1.0f / fog_distance;
+        camera->hfov = 1.0471976f;
+        camera->vfov = 0.78539819f;
+        if (params.rolls) {
+            if (auto* target_camera = dynamic_cast<ogl_camera_target*>(camera)) target_camera->roll = roll;
+        }
+        if (params.grows_tree && sway >= -kPiOver7) {
+            for (int c = 0; c < 3; ++c) pending_position_[c] = tree.position[c];
+            pending_sway_ = sway;
+            regrow_pending_ = true;
+            regrow_tree_moves(tree, tree_growth(sway), 40.0f);
+        }
+        return 1;
+    }
+    regrow_pending();
     glEnable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);

@@ -9,6 +9,7 @@
 #include "script/effect.h"
 
 class ogl_scene;
+class ogl_object;
 
 struct flyby_params {
     const char* name;         // for the log
@@ -42,13 +43,27 @@ public:
     int render(double t) override;
     void start() override;
     void load() override {}
-    void unload() override {}
+    void unload() override;  // efekt_04: the tree takes the shape later effects see
     void tick() override;
+    int advance(double t) override;  // render's path, roll and tree, without drawing
+    // Also takes the grown tree out of the scene and gives the camera back
+    // the roll it had before the first start.
+    void rewind() override;
 
     const flyby_params& params;
 
 private:
+    int frame(double t, bool drawing);
+    void regrow_pending();
     bool reported_missing_ = false;
+    // A regrowth advance only stepped through: the turtle's place before it
+    // and its sway, done for real before the tree is next seen.
+    bool regrow_pending_ = false;
+    float pending_position_[3] = {};
+    float pending_sway_ = 0.0f;
+    ogl_object* tree_object_ = nullptr;  // what grow_tree added to the scene
+    bool roll_saved_ = false;
+    float saved_roll_ = 0.0f;
 };
 
 // efekt_04's tree: the turtle stood on the ground at (-250, -300) growing up

@@ -41,6 +41,15 @@ void efekt_01::load() {
 void efekt_01::unload() {
     logo.reset();
     second_picture.reset();
+    unloaded_ = true;
+}
+
+void efekt_01::rewind() {
+    EFEKT::rewind();
+    if (unloaded_) {
+        load();
+        unloaded_ = false;
+    }
 }
 
 void efekt_01::start() {

@@ -29,7 +29,9 @@ public:
     void load() override;
     void unload() override;
     void tick() override;
+    void rewind() override;  // also reloads the pictures unload released
 
 private:
+    bool unloaded_ = false;
     void draw_strips(ogl_texture* texture, int first);
 };

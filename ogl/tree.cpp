@@ -170,6 +170,18 @@ void grow_tree(turtle& t, ogl_scene* scene, float L, float angle_a, float angle_
     t.move_heading(offset);
 }
 
+void regrow_tree_moves(turtle& t, float g, float L) {
+    if (!t.vertex_array) return;
+    const float offset = (1.0f - g) * 0.75f * L;
+    t.move_heading(-offset);
+    // branch: out along the first box, and back from the point it left.
+    if (L >= 5.0f) {
+        t.move_heading(g * L);
+        t.move_heading(-g * L);
+    }
+    t.move_heading(offset);
+}
+
 void regrow_tree(turtle& t, float g, float L, float angle_a, float angle_b) {
     if (!t.vertex_array) return;
     t.write_cursor = t.vertex_array;

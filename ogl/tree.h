@@ -39,3 +39,9 @@ void grow_tree(turtle& t, ogl_scene* scene, float L, float angle_a, float angle_
 // Rewrites the built tree's vertices for new growth and angles. L must be the
 // length it was grown with (the number of boxes depends on L alone).
 void regrow_tree(turtle& t, float g, float L, float angle_a, float angle_b);
+
+// Moves the turtle exactly as regrow_tree with the same g and L does (its
+// position comes back to where it was up to rounding), writing no vertex:
+// regrowths whose shape nobody sees cost nothing, and a later regrow_tree
+// still starts where it would have.
+void regrow_tree_moves(turtle& t, float g, float L);

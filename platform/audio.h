@@ -85,6 +85,12 @@ bool audio_play_module(audio_handle module, uint32_t position, int flags, bool r
 // past the end leaves it at its end, so playing it runs its end sync at once.
 // NOT_INIT, HANDLE, PARAM (negative or not finite).
 bool audio_seek_seconds(audio_handle channel, double seconds);
+// Stops a channel where it stands; playing it again (without restart) goes on
+// from there. NOT_INIT, HANDLE.
+bool audio_pause_channel(audio_handle channel);
+// Where in its source the channel stands, in seconds (what was mixed so far,
+// from its start or its last seek); -1 on failure. NOT_INIT, HANDLE.
+double audio_position_seconds(audio_handle channel);
 // True while the channel plays and has not reached its end. NOT_INIT, HANDLE.
 bool audio_channel_active(audio_handle channel);
 // Output volume 0 (silent) ... 100 (full), a linear gain on the mixed output,

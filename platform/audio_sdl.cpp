@@ -41,6 +41,7 @@ struct channel {
     std::unique_ptr<audio_source> source;
     bool playing = false;
     bool at_end = false;
+    uint64_t position = 0;  // the source's frame the next mix starts from
     std::array<sync_slot, MAX_SYNCS> syncs{};
 };
 
@@ -108,6 +109,7 @@ void mix_chunk(int16_t* out, size_t frames) {
     for (channel& c : d.channels) {
         if (!c.handle || !c.playing) continue;
         const size_t got = c.source->render(d.decoded.data(), frames);
+        c.position += got;
         const int16_t* in = d.decoded.data();
         for (size_t i = 0; i < 2 * got; ++i) acc[i] += in[i];
         if (got < frames) {
@@ -194,6 +196,7 @@ bool play(channel& c, bool restart) {
     if (restart || c.at_end) {
         ok = c.source->seek_frame(0);
         c.at_end = false;
+        if (ok) c.position = 0;
     }
     c.playing = ok;
     SDL_UnlockAudioDevice(g_device.id);
@@ -323,8 +326,28 @@ bool audio_seek_seconds(audio_handle channel_handle, double seconds) {
     SDL_LockAudioDevice(g_device.id);
     const bool ok = c->source->seek_frame(target);
     c->at_end = false;  // a channel at its end after the seek ends (and syncs) when played
+    if (ok) c->position = target;
     SDL_UnlockAudioDevice(g_device.id);
     return ok ? succeed() : fail(AUDIO_ERROR_UNKNOWN, "the decoder cannot seek");
+}
+
+bool audio_pause_channel(audio_handle channel_handle) {
+    channel* c = checked_channel(channel_handle);
+    if (!c) return false;
+    SDL_LockAudioDevice(g_device.id);
+    c->playing = false;
+    SDL_UnlockAudioDevice(g_device.id);
+    return succeed();
+}
+
+double audio_position_seconds(audio_handle channel_handle) {
+    channel* c = checked_channel(channel_handle);
+    if (!c) return -1.0;
+    SDL_LockAudioDevice(g_device.id);
+    const double seconds = static_cast<double>(c->position) / c->source->rate();
+    SDL_UnlockAudioDevice(g_device.id);
+    succeed();
+    return seconds;
 }
 
 bool audio_channel_active(audio_handle channel_handle) {

@@ -10,10 +10,21 @@ namespace platform {
 struct window;
 using gl_context = void*;
 
-enum message_kind { MSG_OTHER, MSG_CREATE, MSG_CLOSE, MSG_DESTROY, MSG_CHAR, MSG_QUIT };
+enum message_kind { MSG_OTHER, MSG_CREATE, MSG_CLOSE, MSG_DESTROY, MSG_CHAR, MSG_QUIT, MSG_KEY };
 struct message {
     message_kind kind;
-    int code;  // the character of MSG_CHAR, the exit code of MSG_QUIT
+    int code;  // the character of MSG_CHAR, the exit code of MSG_QUIT, the key_code of MSG_KEY
+};
+// Keys besides characters (MSG_KEY); letters come as their lower-case character.
+enum key_code {
+    KEY_LEFT = 0x100,
+    KEY_RIGHT,
+    KEY_UP,
+    KEY_DOWN,
+    KEY_HOME,
+    KEY_PAGE_UP,
+    KEY_PAGE_DOWN,
+    KEY_PAUSE,
 };
 // Called synchronously for sent messages and for each dispatched one; returns 0 when handled.
 using window_proc = int (*)(window* w, const message& m);

@@ -43,6 +43,24 @@ Uint32 quit_event_type() {
     return g_quit_event;
 }
 
+// The keys the rehearsal mode reads, as MSG_KEY; MSG_OTHER for the rest.
+message translate_key(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LEFT: return {MSG_KEY, KEY_LEFT};
+    case SDLK_RIGHT: return {MSG_KEY, KEY_RIGHT};
+    case SDLK_UP: return {MSG_KEY, KEY_UP};
+    case SDLK_DOWN: return {MSG_KEY, KEY_DOWN};
+    case SDLK_HOME: return {MSG_KEY, KEY_HOME};
+    case SDLK_PAGEUP: return {MSG_KEY, KEY_PAGE_UP};
+    case SDLK_PAGEDOWN: return {MSG_KEY, KEY_PAGE_DOWN};
+    case SDLK_PAUSE: return {MSG_KEY, KEY_PAUSE};
+    case SDLK_p: return {MSG_KEY, 'p'};
+    case SDLK_l: return {MSG_KEY, 'l'};
+    case SDLK_h: return {MSG_KEY, 'h'};
+    default: return {MSG_OTHER, 0};
+    }
+}
+
 // Our translation of one SDL event; MSG_OTHER for everything the shell leaves alone.
 message translate(const SDL_Event& e) {
     if (e.type == quit_event_type()) return {MSG_QUIT, static_cast<int>(e.user.code)};
@@ -55,7 +73,7 @@ message translate(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) return {MSG_CHAR, 27};
         if (e.key.keysym.sym == SDLK_SPACE) return {MSG_CHAR, 32};
-        break;
+        return translate_key(e.key.keysym.sym);
     default:
         break;
     }

@@ -17,6 +17,22 @@ public:
     virtual void unload() = 0;  // releases what load took, when the effect's time is over
     virtual void tick() = 0;    // one simulation step
 
+    // What render does to the effect's own state, without drawing: the
+    // catch-up and whatever render keeps from one frame to the next. The
+    // show is replayed through this to reach a time exactly as a run from 0
+    // would; the result is the one render would give.
+    virtual int advance(double t) {
+        catch_up(t);
+        return 1;
+    }
+    // Back to the state after load, before the first start, so that a replay
+    // from 0 gives the same frames again. Effects whose start builds on what
+    // it finds put that back here too.
+    virtual void rewind() {
+        started = false;
+        ticks_done = 0.0;
+    }
+
 protected:
     // Start on the first frame, then run the steps due at effect time t.
     // Returns the number of steps run in this call.

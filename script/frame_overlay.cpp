@@ -173,16 +173,25 @@ void frame_overlay::step(const overlay_cue& cue) {
     }
 }
 
-int frame_overlay::draw(double t) {
-    int cue = cue_index;
-    if (cue < 0) cue = 0;
-    if (cue >= OVERLAY_CUE_COUNT) cue = OVERLAY_CUE_COUNT - 1;
+void frame_overlay::rewind() {
+    ticks_done = 0.0;
+    laid_out = false;
+    level = 1.0f;
+    groups.clear();
+}
 
+void frame_overlay::catch_up(double t, const overlay_cue& cue) {
     const int n = static_cast<int>(tick_rate * t);
     while (ticks_done < n) {
         ticks_done += 1.0;
-        step(overlay_cues[cue]);
+        step(cue);
     }
+}
+
+int frame_overlay::draw(double t) { return draw(t, current_overlay_cue(show_tables())); }
+
+int frame_overlay::draw(double t, const overlay_cue& cue) {
+    catch_up(t, cue);
 
     if (level == 0.0f) return 1;
 

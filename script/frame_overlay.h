@@ -55,9 +55,16 @@ public:
     // Allocates the groups and their bars and draws their random initial
     // values from show_rand(). A second build replaces the first.
     void build(int group_count, int bars_per_group);
-    // Runs the steps due at absolute show time t under the cue at cue_index,
-    // then draws. With level exactly 0 no GL state is touched. Always 1.
+    // Runs the steps due at absolute show time t under the cue at cue_index
+    // (of the tables the show plays), then draws. With level exactly 0 no GL
+    // state is touched. Always 1.
     int draw(double t);
+    // The same under the given cue.
+    int draw(double t, const overlay_cue& cue);
+    // Only the steps due at t, drawing nothing (a replay of the show).
+    void catch_up(double t, const overlay_cue& cue);
+    // Back to the state of static construction; build gives it its bars again.
+    void rewind();
     // One fixed-rate step under the given cue.
     void step(const overlay_cue& cue);
 

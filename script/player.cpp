@@ -1,7 +1,9 @@
 // Show initialisation and the schedule player.
 #include "script/player.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "effects/show_effects.h"
 #include "scene/loader3ds.h"
@@ -16,13 +18,34 @@ int cue_index = 0;
 
 namespace {
 ogl_scene* g_scene = nullptr;
+const player_tables k_builtin_tables{schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT};
+player_tables g_tables = k_builtin_tables;
+std::vector<EFEKT*> g_loaded;
+}  // namespace
+
+const player_tables& show_tables() { return g_tables; }
+void use_show_tables(const player_tables& tables) { g_tables = tables; }
+
+const overlay_cue& current_overlay_cue(const player_tables& tables) {
+    int cue = cue_index;
+    if (cue >= tables.cue_count) cue = tables.cue_count - 1;
+    if (cue < 0) cue = 0;
+    return tables.cues[cue];
+}
+
+void load_scheduled_effects(const player_tables& tables) {
+    for (int i = 0; tables.schedule[i].effect; ++i) {
+        EFEKT* e = tables.schedule[i].effect;
+        if (std::find(g_loaded.begin(), g_loaded.end(), e) != g_loaded.end()) continue;
+        e->load();
+        g_loaded.push_back(e);
+    }
 }
 
 ogl_scene* show_scene() { return g_scene; }
 
 int show_init() {
-    for (int i = 0; i < SCHEDULE_COUNT; ++i)
-        if (schedule[i].effect) schedule[i].effect->load();
+    load_scheduled_effects(g_tables);
 
     {
         loader3ds loader;
@@ -44,7 +67,9 @@ void reset_player() {
     cue_index = 0;
 }
 
-int play_frame(const player_tables& tables, double t, bool draw_overlay) {
+namespace {
+
+int walk(const player_tables& tables, double t, bool drawing, bool with_overlay) {
     const schedule_entry* s = tables.schedule;
     if (t < s[0].start) return 1;
 
@@ -57,12 +82,21 @@ int play_frame(const player_tables& tables, double t, bool draw_overlay) {
 
     EFEKT* effect = s[schedule_index].effect;
     if (!effect) return 0;
-    const int r = effect->render(t - s[schedule_index].start);
-    if (r != 0 && draw_overlay) the_frame_overlay.draw(t);
+    const double effect_time = t - s[schedule_index].start;
+    const int r = drawing ? effect->render(effect_time) : effect->advance(effect_time);
+    if (r != 0 && with_overlay) {
+        if (drawing)
+            the_frame_overlay.draw(t, current_overlay_cue(tables));
+        else
+            the_frame_overlay.catch_up(t, current_overlay_cue(tables));
+    }
     return r + 1;
 }
 
-int show_frame(double t) {
-    static const player_tables show_tables{schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT};
-    return play_frame(show_tables, t, true);
-}
+}  // namespace
+
+int play_frame(const player_tables& tables, double t, bool draw_overlay) { return walk(tables, t, true, draw_overlay); }
+
+int advance_frame(const player_tables& tables, double t) { return walk(tables, t, false, true); }
+
+int show_frame(double t) { return play_frame(g_tables, t, true); }

@@ -28,7 +28,21 @@ struct player_tables {
     int cue_count;
 };
 int play_frame(const player_tables& tables, double t, bool draw_overlay);
+// The same walk without drawing: every effect's advance in place of render,
+// and the overlay's steps (in the frames it would be drawn) without its draw.
+// Gives the result play_frame would give.
+int advance_frame(const player_tables& tables, double t);
 void reset_player();  // cursors back to 0
+
+// The tables show_frame plays: the compiled-in ones unless a script replaced
+// them. The tables given must outlive their use.
+const player_tables& show_tables();
+void use_show_tables(const player_tables& tables);
+// The cue at cue_index (kept inside the table).
+const overlay_cue& current_overlay_cue(const player_tables& tables);
+// Loads the effects of the schedule that have not been loaded yet, in
+// schedule order (show_init does this for the tables in use).
+void load_scheduled_effects(const player_tables& tables);
 
 // The scene read by show_init (null when the reader failed).
 ogl_scene* show_scene();

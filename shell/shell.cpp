@@ -13,7 +13,10 @@
 #include "platform/data_files.h"
 #include "platform/runtime_random.h"
 #include "script/player.h"
+#include "script/script_file.h"
+#include "script/seek.h"
 #include "shell/hires_clock.h"
+#include "shell/rehearsal.h"
 
 const char* const data_files[DATA_FILE_COUNT] = {
     "data\\music.mp3",   "data\\elektrik.png", "data\\scene.3DS",    "data\\FLARE.PNG",  "data\\forsale.png",
@@ -33,7 +36,13 @@ bool g_have_dc = false;
 int space_count = 0;
 double g_start_offset = 0.0;  // --start: show time at the clock's reset
 
-double show_time() { return show_clock.seconds() + g_start_offset; }
+double show_time() { return rehearsing() ? rehearsal_time() : show_clock.seconds() + g_start_offset; }
+
+// The frame rate the real-time programs replay at to reach --start.
+constexpr int REPLAY_FPS = 60;
+
+// The tables read with --script (kept for the whole run: the player plays them).
+show_script g_script;
 
 void setup_pixel_format(platform::window* w) {
     const platform::pixel_format_request pfd{g_settings.double_buffer != 0, 8, 16};
@@ -100,6 +109,9 @@ int shell_window_proc(platform::window* w, const platform::message& m) {
             std::cout << space_count << ":" << show_time() << std::endl;
         }
         return platform::default_window_proc(w, m);
+    case platform::MSG_KEY:
+        if (rehearsing()) rehearsal_key(m.code);
+        return platform::default_window_proc(w, m);
     default:
         return platform::default_window_proc(w, m);
     }
@@ -128,6 +140,9 @@ struct options {
     uint32_t seed = 0;
     const char* data = nullptr;
     bool vsync = true;
+    bool rehearse = false;
+    const char* script = nullptr;
+    const char* write_script = nullptr;
 };
 
 bool parse_options(int argc, char** argv, options& o) {
@@ -154,6 +169,12 @@ bool parse_options(int argc, char** argv, options& o) {
             if (!value(o.data)) return false;
         } else if (std::strcmp(a, "--no-vsync") == 0) {
             o.vsync = false;
+        } else if (std::strcmp(a, "--rehearse") == 0) {
+            o.rehearse = true;
+        } else if (std::strcmp(a, "--script") == 0) {
+            if (!value(o.script)) return false;
+        } else if (std::strcmp(a, "--write-script") == 0) {
+            if (!value(o.write_script)) return false;
         } else {
             return false;
         }
@@ -185,9 +206,27 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
     options opt;
     if (!parse_options(argc, argv, opt)) {
         std::fprintf(stderr,
-                     "usage: %s [--start SECONDS] [--seed N] [--data DIR] [--no-vsync]\n",
+                     "usage: %s [--start SECONDS] [--seed N] [--data DIR] [--no-vsync] [--rehearse]\n"
+                     "       [--script FILE] [--write-script FILE]\n",
                      argc > 0 ? argv[0] : "show");
         return 2;
+    }
+    if (opt.write_script) {
+        std::string error;
+        if (!write_script_file(opt.write_script, show_tables(), error)) {
+            std::cout << error << std::endl;
+            return 1;
+        }
+        std::cout << "Wrote the show's tables to " << opt.write_script << std::endl;
+        return 0;
+    }
+    if (opt.script) {
+        std::string error;
+        if (!read_script_file(opt.script, g_script, error)) {
+            std::cout << "Script error: " << error << std::endl;
+            return 2;
+        }
+        use_show_tables(g_script.tables());
     }
     g_settings = settings;
     current_variant = settings.variant;
@@ -241,6 +280,8 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
 
     // 8.
     show_init();
+    // A later start replays the show up to it, so it looks as a run from 0 would.
+    if (opt.start > 0.0 && !opt.rehearse) show_replay(opt.start, REPLAY_FPS);
 
     // 9-14. Music.
     if (platform::audio_version() != 0x80000) {
@@ -274,11 +315,25 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
 
     // 15.
     show_clock.reset();
+    if (opt.rehearse) {
+        rehearsal_config rc;
+        rc.fps = REPLAY_FPS;
+        rc.music = music;
+        if (opt.script) {
+            rc.script_path = opt.script;
+            rc.script = &g_script;
+        }
+        rehearsal_begin(rc, opt.start);
+    }
 
     // 16. Draw whenever no message waits; otherwise handle one message.
     platform::message msg;
     for (;;) {
         const bool waiting = platform::peek_message();
+        if (running && !waiting && rehearsing()) {
+            running = rehearsal_frame(present_frame);
+            continue;
+        }
         if (running && !waiting) {
             running = show_frame(show_time());
             if (running == 2) present_frame();
@@ -295,6 +350,7 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
         platform::sleep_ms(5);
     }
     platform::audio_release();
+    rehearsal_end();
     platform::video_close();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/runtime_random.h"
 #include "platform/window.h"
 #include "script/player.h"
+#include "script/seek.h"
 #include "script/variant.h"
 #include "shell/shell.h"
 #include "tools/capture/frame_image.h"
@@ -200,6 +201,10 @@ int run_capture(const capture_options& o) {
     if (!check_data_files()) return 1;
     show_init();
     glViewport(0, 0, o.width, o.height);
+    // Frames lie on the grid of a run from 0 at this rate; a later start
+    // replays the frames before it, so the capture shows that run's frames.
+    const long first_frame = show_replay(o.start, o.fps);
+    const double start_time = frame_time(first_frame, o.fps);
 
     // Where the recording stops: the end marker, --end, or the last still.
     // With --at, --png names where the stills go rather than asking for every frame.
@@ -214,11 +219,11 @@ int run_capture(const capture_options& o) {
         std::vector<int16_t> samples;
         int rate = 44100;
         std::string reason;
-        if (!platform::audio_decode_file("./DATA/music.mp3", o.start, samples, rate, reason)) {
+        if (!platform::audio_decode_file("./DATA/music.mp3", start_time, samples, rate, reason)) {
             std::printf("Error: Can't play the music file (%s)\n", reason.c_str());
             return 1;
         }
-        const size_t keep = static_cast<size_t>(std::max(0.0, nominal_end - o.start) * rate) * 2;
+        const size_t keep = static_cast<size_t>(std::max(0.0, nominal_end - start_time) * rate) * 2;
         if (samples.size() > keep) samples.resize(keep);
         wav = o.out + ".audio.wav";
         if (!write_wav(wav, samples, rate)) {
@@ -249,7 +254,7 @@ int run_capture(const capture_options& o) {
     std::vector<uint8_t> readback(video ? 0 : frame.rgba.size());
     contact_sheet sheet(o.width, o.height);
     size_t next_still = 0;
-    double next_sheet = o.start;
+    double next_sheet = start_time;
     const size_t row_bytes = static_cast<size_t>(o.width) * 4;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -258,7 +263,7 @@ int run_capture(const capture_options& o) {
     int written = 0;
     bool ok = true;
     for (long k = 0;; ++k) {
-        const double t = o.start + static_cast<double>(k) / o.fps;
+        const double t = frame_time(first_frame + k, o.fps);
         if (t >= stop) break;
         const int r = show_frame(t);
         if (r == 0) break;
@@ -301,7 +306,7 @@ int run_capture(const capture_options& o) {
         ++written;
         if (show_progress && (k % 15 == 0)) {
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            print_progress(t - o.start, nominal_end - o.start, written, elapsed);
+            print_progress(t - start_time, nominal_end - start_time, written, elapsed);
         }
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

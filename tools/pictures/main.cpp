@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/pictures/hud_font.h"
 #include "tools/pictures/pictures.h"
 
 using namespace pictures;
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         made.push_back({p.name, p.w, p.h, to_rgb8(c, p.dither5)});
         if (!folder.empty()) ok = write_png(folder + "/" + p.name, p.w, p.h, made.back().rgb8) && ok;
     }
+    if (!folder.empty()) ok = write_hud_font(type, folder + "/hudfont.png") && ok;  // for rehearsals only
     if (!sheet_path.empty()) {
         canvas sheet = contact_sheet(type, made);
         ok = write_png(sheet_path, sheet.w, sheet.h, to_rgb8(sheet, false)) && ok;

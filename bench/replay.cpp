@@ -1,0 +1,74 @@
+// Time to reach a show time by replaying the show from 0 without drawing (what
+// every --start and every rehearsal seek does), on the offscreen context with
+// the generated data pack. Usage: bench_replay [--to SECONDS] [--fps N] [--size WxH] [--data DIR]
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/data_files.h"
+#include "platform/runtime_random.h"
+#include "platform/window.h"
+#include "script/player.h"
+#include "script/seek.h"
+#include "shell/shell.h"
+
+namespace {
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 640, height = 480, fps = 60;
+    double to = 89.9;
+    const char* data = SHOW_BINARY_DIR "/data";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+        else if (!std::strcmp(argv[i], "--fps")) fps = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--to")) to = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--data")) data = argv[i + 1];
+    }
+    platform::set_data_dir(data);
+    platform::offscreen_gl gl(width, height);
+    if (!gl.ok()) {
+        std::printf("no GL context: %s\n", gl.error().c_str());
+        return 1;
+    }
+    show_srand(1);
+    if (!check_data_files()) return 1;
+    show_init();
+    glFinish();
+
+    // The first replay, from the state show_init leaves (as --start does).
+    auto t0 = std::chrono::steady_clock::now();
+    const long frames = show_replay(to, fps);
+    glFinish();
+    const double first_ms = ms_since(t0);
+
+    // Rehearsal seeks: rewind, then replay.
+    std::vector<double> rewind_ms, replay_ms;
+    for (int run = 0; run < 7; ++run) {
+        t0 = std::chrono::steady_clock::now();
+        show_rewind();
+        glFinish();
+        rewind_ms.push_back(ms_since(t0));
+        t0 = std::chrono::steady_clock::now();
+        show_replay(to, fps);
+        glFinish();
+        replay_ms.push_back(ms_since(t0));
+    }
+    std::sort(rewind_ms.begin(), rewind_ms.end());
+    std::sort(replay_ms.begin(), replay_ms.end());
+    std::printf("\nreplay to %.1f s at %d fps (%ld frames, %dx%d)\n", to, fps, frames, width, height);
+    std::printf("  first replay after show_init:  %7.2f ms\n", first_ms);
+    std::printf("  replay after a rewind, median: %7.2f ms (min %.2f, max %.2f, 7 runs)\n", replay_ms[3], replay_ms[0],
+                replay_ms.back());
+    std::printf("  rewind, median:                %7.2f ms\n", rewind_ms[3]);
+    std::printf("  limit: 50 ms for the replay: %s\n", std::max(first_ms, replay_ms[3]) <= 50.0 ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,299 @@
+// Reading and writing the show's tables as text.
+#include "script/script_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "effects/show_effects.h"
+
+namespace {
+
+struct named_effect {
+    const char* name;
+    EFEKT* effect;
+};
+
+const named_effect k_effects[] = {
+    {"efekt_01", &the_efekt_01}, {"efekt_02", &the_efekt_02}, {"efekt_03", &the_efekt_03},
+    {"efekt_04", &the_efekt_04}, {"efekt_05", &the_efekt_05}, {"efekt_06", &the_efekt_06},
+    {"efekt_07", &the_efekt_07}, {"efekt_08", &the_efekt_08}, {"efekt_09", &the_efekt_09},
+    {"efekt_10", &the_efekt_10}, {"efekt_11", &the_efekt_11},
+};
+
+// The shortest decimal that reads back as the same double.
+std::string number(double v) {
+    char buf[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+std::string quoted(const char* label) {
+    std::string out = "\"";
+    for (const char* c = label ? label : ""; *c; ++c) {
+        if (*c == '"' || *c == '\\') out += '\\';
+        out += *c;
+    }
+    return out + "\"";
+}
+
+// One line cut into words; a word in double quotes keeps its spaces.
+struct token {
+    std::string text;
+    bool quoted;
+};
+
+bool split(const std::string& line, std::vector<token>& out, std::string& problem) {
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        token t{"", line[i] == '"'};
+        if (t.quoted) {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size()) {
+                    t.text += line[i++];
+                    continue;
+                }
+                t.text += c;
+            }
+            if (!closed) {
+                problem = "the label has no closing '\"'";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') t.text += line[i++];
+        }
+        out.push_back(t);
+    }
+    return true;
+}
+
+bool read_number(const token& t, double& v, std::string& problem) {
+    char* end = nullptr;
+    errno = 0;
+    v = t.quoted ? 0.0 : std::strtod(t.text.c_str(), &end);
+    if (t.quoted || end == t.text.c_str() || *end || errno == ERANGE || !std::isfinite(v)) {
+        problem = "'" + t.text + "' is not a number";
+        return false;
+    }
+    return true;
+}
+
+bool read_time(const token& t, double& v, double previous, bool has_previous, std::string& problem) {
+    if (!read_number(t, v, problem)) return false;
+    if (v < 0.0) {
+        problem = "time " + t.text + " is negative";
+        return false;
+    }
+    if (has_previous && !(v > previous)) {
+        problem = "time " + t.text + " does not come after the entry before it (" + number(previous) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool read_label(const std::vector<token>& words, size_t at, const std::string& table, std::string& label,
+                std::string& problem) {
+    if (words.size() <= at || !words[at].quoted) {
+        problem = table + ": the label is missing (it goes in double quotes)";
+        return false;
+    }
+    if (words.size() > at + 1) {
+        problem = "text after the label: '" + words[at + 1].text + "'";
+        return false;
+    }
+    label = words[at].text;
+    return true;
+}
+
+}  // namespace
+
+player_tables show_script::tables() {
+    return player_tables{schedule.data(), sync_events.data(), static_cast<int>(sync_events.size()), cues.data(),
+                         static_cast<int>(cues.size())};
+}
+
+const char* show_script::keep_label(const std::string& text) {
+    labels_.push_back(text);
+    return labels_.back().c_str();
+}
+
+show_script builtin_script() {
+    show_script s;
+    for (int i = 0; i < SCHEDULE_COUNT; ++i) s.schedule.push_back(schedule[i]);
+    for (int i = 0; i < SYNC_EVENT_COUNT; ++i)
+        s.sync_events.push_back({sync_events[i].time, s.keep_label(sync_events[i].label)});
+    for (int i = 0; i < OVERLAY_CUE_COUNT; ++i) {
+        overlay_cue c = overlay_cues[i];
+        c.label = s.keep_label(c.label);
+        s.cues.push_back(c);
+    }
+    return s;
+}
+
+const char* script_effect_name(const EFEKT* effect) {
+    if (!effect) return "none";
+    for (const named_effect& e : k_effects)
+        if (e.effect == effect) return e.name;
+    return nullptr;
+}
+
+bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error) {
+    show_script s;
+    std::istringstream in(text);
+    std::string line;
+    int line_no = 0;
+    int schedule_line[sizeof k_effects / sizeof k_effects[0]] = {};
+    int nones = 0;
+    int last_line = 0, last_schedule_line = 0, last_sync_line = 0, last_cue_line = 0;
+    std::string problem;
+    auto fail = [&](int at, const std::string& what) {
+        error = name + ":" + std::to_string(at) + ": " + what;
+        return false;
+    };
+
+    while (std::getline(in, line)) {
+        ++line_no;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        last_line = line_no;
+        std::vector<token> w;
+        if (!split(line, w, problem)) return fail(line_no, problem);
+        const std::string& table = w[0].text;
+
+        if (table == "schedule" && !w[0].quoted) {
+            if (w.size() != 3) return fail(line_no, "schedule: expected an effect and a start time");
+            EFEKT* effect = nullptr;
+            if (w[1].text != "none") {
+                size_t k = 0;
+                while (k < sizeof k_effects / sizeof k_effects[0] && w[1].text != k_effects[k].name) ++k;
+                if (k == sizeof k_effects / sizeof k_effects[0])
+                    return fail(line_no, "unknown effect '" + w[1].text + "' (efekt_01 ... efekt_11, or none)");
+                if (schedule_line[k])
+                    return fail(line_no, w[1].text + " is scheduled twice (also on line " +
+                                             std::to_string(schedule_line[k]) + ")");
+                if (nones) return fail(line_no, w[1].text + " comes after the end of the show (a none entry)");
+                schedule_line[k] = line_no;
+                effect = k_effects[k].effect;
+            } else if (++nones > 2) {
+                return fail(line_no, "a third none entry: the schedule ends with the end of the show and one guard");
+            }
+            double start = 0.0;
+            if (!read_time(w[2], start, s.schedule.empty() ? 0.0 : s.schedule.back().start, !s.schedule.empty(),
+                           problem))
+                return fail(line_no, problem);
+            s.schedule.push_back({effect, start});
+            last_schedule_line = line_no;
+        } else if (table == "sync" && !w[0].quoted) {
+            double time = 0.0;
+            std::string label;
+            if (w.size() < 2) return fail(line_no, "sync: expected a time and a label");
+            if (!read_time(w[1], time, s.sync_events.empty() ? 0.0 : s.sync_events.back().time,
+                           !s.sync_events.empty(), problem) ||
+                !read_label(w, 2, "sync", label, problem))
+                return fail(line_no, problem);
+            s.sync_events.push_back({time, s.keep_label(label)});
+            last_sync_line = line_no;
+        } else if (table == "cue" && !w[0].quoted) {
+            if (w.size() < 5) return fail(line_no, "cue: expected a time, value, speed, kind and a label");
+            overlay_cue c{};
+            double kind = 0.0;
+            std::string label;
+            if (!read_time(w[1], c.time, s.cues.empty() ? 0.0 : s.cues.back().time, !s.cues.empty(), problem) ||
+                !read_number(w[2], c.value, problem) || !read_number(w[3], c.speed, problem) ||
+                !read_number(w[4], kind, problem))
+                return fail(line_no, problem);
+            if (kind != std::floor(kind) || kind < -1 || kind > 3)
+                return fail(line_no, "kind " + w[4].text + " is not one of -1, 0, 1, 2, 3");
+            if (!read_label(w, 5, "cue", label, problem)) return fail(line_no, problem);
+            c.kind = static_cast<int>(kind);
+            c.label = s.keep_label(label);
+            s.cues.push_back(c);
+            last_cue_line = line_no;
+        } else {
+            return fail(line_no, "unknown table '" + table + "' (schedule, sync or cue)");
+        }
+    }
+
+    if (s.schedule.empty()) return fail(last_line, "no schedule entries");
+    if (nones != 2 || s.schedule[s.schedule.size() - 2].effect != nullptr)
+        return fail(last_schedule_line,
+                    "the schedule must end with two none entries (the end of the show and the look-ahead guard)");
+    if (s.schedule.size() < 3) return fail(last_schedule_line, "the schedule has no effect");
+    const double end = s.schedule[s.schedule.size() - 2].start;
+    if (s.sync_events.size() < 2 || !(s.sync_events.back().time > end))
+        return fail(last_sync_line ? last_sync_line : last_line,
+                    "the sync events need a last entry after the end of the show (" + number(end) + ")");
+    if (s.cues.size() < 2 || !(s.cues.back().time > end))
+        return fail(last_cue_line ? last_cue_line : last_line,
+                    "the cues need a last entry after the end of the show (" + number(end) + ")");
+    out = std::move(s);
+    return true;
+}
+
+bool read_script_file(const std::string& path, show_script& out, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = path + ":0: cannot open the file: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << f.rdbuf();
+    return parse_script(text.str(), path, out, error);
+}
+
+std::string format_script(const player_tables& tables) {
+    std::string out =
+        "# The show's tables: one entry a line, times in seconds of show time.\n"
+        "# schedule EFFECT START                   efekt_01 ... efekt_11; none: end of the show, then the guard\n"
+        "# sync     TIME \"LABEL\"\n"
+        "# cue      TIME VALUE SPEED KIND \"LABEL\"  KIND: -1 fall, 1 rise, 2 flash, 3 lay out, 0 hold\n";
+    int nones = 0;
+    for (int i = 0; nones < 2; ++i) {
+        const schedule_entry& e = tables.schedule[i];
+        const char* name = script_effect_name(e.effect);
+        if (!e.effect) ++nones;
+        out += std::string("schedule ") + (name ? name : "none") + " " + number(e.start) + "\n";
+    }
+    for (int i = 0; i < tables.sync_count; ++i)
+        out += "sync " + number(tables.sync_events[i].time) + " " + quoted(tables.sync_events[i].label) + "\n";
+    for (int i = 0; i < tables.cue_count; ++i) {
+        const overlay_cue& c = tables.cues[i];
+        out += "cue " + number(c.time) + " " + number(c.value) + " " + number(c.speed) + " " +
+               std::to_string(c.kind) + " " + quoted(c.label) + "\n";
+    }
+    return out;
+}
+
+bool write_script_file(const std::string& path, const player_tables& tables, std::string& error) {
+    const std::string text = format_script(tables);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !ok) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,59 @@
+// The show's three tables as a plain text file: read instead of the
+// compiled-in tables (--script), and written from them (--write-script).
+//
+// One entry a line, the table first; '#' starts a comment line:
+//   schedule EFFECT START                    EFFECT: efekt_01 ... efekt_11, or none
+//   sync     TIME "LABEL"
+//   cue      TIME VALUE SPEED KIND "LABEL"   KIND: -1 fall, 1 rise, 2 flash, 3 lay out, 0 hold
+// Labels are kept exactly, spaces included (\" and \\ inside the quotes).
+// Each table's times increase; each effect is scheduled at most once; the
+// schedule ends with two none entries (the end of the show and the look-ahead
+// guard); the last sync event and the last cue lie after the end of the show.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "script/player.h"
+#include "script/show_tables.h"
+
+class EFEKT;
+
+// Tables with their own labels; tables() is a view the player can play.
+class show_script {
+public:
+    std::vector<schedule_entry> schedule;
+    std::vector<sync_event> sync_events;
+    std::vector<overlay_cue> cues;
+
+    show_script() = default;
+    show_script(show_script&&) = default;
+    show_script& operator=(show_script&&) = default;
+    show_script(const show_script&) = delete;
+    show_script& operator=(const show_script&) = delete;
+
+    // Valid while this script lives and its tables are not changed.
+    player_tables tables();
+    // Keeps a copy of the text for the life of the script; the copy's address.
+    const char* keep_label(const std::string& text);
+
+private:
+    std::deque<std::string> labels_;  // a deque: adding never moves the others
+};
+
+// A copy of the compiled-in tables.
+show_script builtin_script();
+
+// "efekt_01" ... "efekt_11" for the show's effects, "none" for null, null for
+// an effect that is not one of the show's.
+const char* script_effect_name(const EFEKT* effect);
+
+// Reads the tables from text; on a problem, false with "NAME:LINE: problem"
+// in error (name is how the text is named in it) and out unchanged.
+bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error);
+bool read_script_file(const std::string& path, show_script& out, std::string& error);
+
+// The tables in the file format; reading it back gives the same values.
+std::string format_script(const player_tables& tables);
+bool write_script_file(const std::string& path, const player_tables& tables, std::string& error);

@@ -1,0 +1,386 @@
+// Rehearsal mode: its clock, keys, loop, script watch and heads-up line.
+#include "shell/rehearsal.h"
+
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "effects/effect_support.h"
+#include "platform/data_files.h"
+#include "platform/window.h"
+#include "script/player.h"
+#include "script/script_file.h"
+#include "script/seek.h"
+#include "shell/hires_clock.h"
+#include "shell/hud_font.h"
+
+namespace {
+
+struct state {
+    bool on = false;
+    rehearsal_config config;
+    // Show time is base while held (paused, or the first frame after a
+    // seek), else base plus the show clock since its last reset.
+    double base = 0.0;
+    bool paused = false;
+    bool hold = false;       // the next frame is drawn at base, then the clock runs
+    bool need_frame = false;  // paused, but a seek asks for its frame
+    double last_drawn = 0.0;  // time of the frame on the screen
+    bool looping = false;
+    double loop_start = 0.0, loop_end = 0.0;
+    bool hud = false;
+    std::unique_ptr<ogl_texture> font;
+    // Script watch.
+    struct timespec script_mtime {};
+    off_t script_size = -1;
+    int64_t next_check = 0;
+    std::string script_error;
+    // Frames per second over the last second of wall time.
+    int64_t fps_since = 0;
+    int frames = 0;
+    int fps = 0;
+};
+state g;
+
+double seconds_since(int64_t since) {
+    return static_cast<double>(platform::counter() - since) / static_cast<double>(platform::counter_frequency());
+}
+
+// The end marker's start: the first schedule entry without an effect.
+double show_end() {
+    const schedule_entry* s = show_tables().schedule;
+    int i = 0;
+    while (s[i].effect) ++i;
+    return s[i].start;
+}
+
+// The schedule entry current at t (the first one before its start).
+int entry_at(double t) {
+    const schedule_entry* s = show_tables().schedule;
+    int i = 0;
+    while (s[i].effect && t >= s[i + 1].start) ++i;
+    return i;
+}
+
+void music_pause() {
+    if (g.config.music) platform::audio_pause_channel(g.config.music);
+}
+
+// The music from show time t on, playing.
+void music_play_from(double t) {
+    if (!g.config.music) return;
+    platform::audio_pause_channel(g.config.music);
+    platform::audio_seek_seconds(g.config.music, t);
+    if (!platform::audio_play_stream(g.config.music, false, 0)) platform::audio_play_module(g.config.music, 0, -1, false);
+}
+
+void load_font() {
+    FILE* f = platform::open_data_file(HUD_FONT_DATA_NAME, "rb");
+    if (!f) {
+        std::cout << "Rehearsal: no heads-up font (" << HUD_FONT_DATA_NAME << "); the heads-up line is not drawn"
+                  << std::endl;
+        return;
+    }
+    std::fclose(f);
+    g.font = load_effect_texture(HUD_FONT_DATA_NAME, GL_NEAREST);
+    if (!g.font->uploaded) {
+        std::cout << "Rehearsal: the heads-up font " << HUD_FONT_DATA_NAME << " cannot be read" << std::endl;
+        g.font.reset();
+    }
+}
+
+bool stat_script(struct timespec& mtime, off_t& size) {
+    struct stat st {};
+    if (::stat(g.config.script_path.c_str(), &st) != 0) return false;
+    mtime = st.st_mtim;
+    size = st.st_size;
+    return true;
+}
+
+// The heads-up line in the window's pixels, top left, over a black band;
+// every GL state it touches is put back.
+void draw_hud(const std::string& text) {
+    if (!g.font) return;
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const int scale = std::max(1, vp[3] / 480);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, vp[2], vp[3], 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+
+    // One band per line of text.
+    int lines = 1, longest = 0, run = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            ++lines;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    const int gw = HUD_GLYPH_W * scale, gh = HUD_GLYPH_H * scale, pad = 2 * scale;
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(longest * gw + 2 * pad, 0);
+    glVertex2i(longest * gw + 2 * pad, lines * gh + 2 * pad);
+    glVertex2i(0, lines * gh + 2 * pad);
+    glEnd();
+
+    glEnable(GL_TEXTURE_2D);
+    g.font->bind();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    int x = pad, y = pad;
+    for (char ch : text) {
+        if (ch == '\n') {
+            x = pad;
+            y += gh;
+            continue;
+        }
+        const int c = static_cast<unsigned char>(ch) < 128 ? static_cast<unsigned char>(ch) : '?';
+        const float s0 = static_cast<float>(c % HUD_FONT_COLUMNS) / HUD_FONT_COLUMNS;
+        const float s1 = s0 + 1.0f / HUD_FONT_COLUMNS;
+        const float t0 = 1.0f - static_cast<float>(c / HUD_FONT_COLUMNS) / HUD_FONT_ROWS;  // the cell's top
+        const float t1 = t0 - 1.0f / HUD_FONT_ROWS;
+        glTexCoord2f(s0, t0);
+        glVertex2i(x, y);
+        glTexCoord2f(s1, t0);
+        glVertex2i(x + gw, y);
+        glTexCoord2f(s1, t1);
+        glVertex2i(x + gw, y + gh);
+        glTexCoord2f(s0, t1);
+        glVertex2i(x, y + gh);
+        x += gw;
+    }
+    glEnd();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void pause() {
+    if (g.paused) return;
+    g.paused = true;
+    g.base = g.last_drawn;  // the picture on the screen
+    g.hold = false;
+    music_pause();
+    std::cout << "Rehearsal: paused at " << g.base << std::endl;
+}
+
+void resume() {
+    if (!g.paused) return;
+    g.paused = false;
+    show_clock.reset();
+    music_play_from(g.base);
+    std::cout << "Rehearsal: playing from " << g.base << std::endl;
+}
+
+}  // namespace
+
+void rehearsal_begin(const rehearsal_config& config, double start) {
+    g = state{};
+    g.on = true;
+    g.config = config;
+    if (g.config.fps <= 0) g.config.fps = 60;
+    g.fps_since = platform::counter();
+    if (!g.config.script_path.empty()) stat_script(g.script_mtime, g.script_size);
+    load_font();
+    rehearsal_seek(start);
+}
+
+void rehearsal_end() {
+    g.font.reset();
+    g = state{};
+}
+
+bool rehearsing() { return g.on; }
+bool rehearsal_paused() { return g.paused; }
+bool rehearsal_looping() { return g.looping; }
+bool rehearsal_hud_shown() { return g.hud; }
+bool rehearsal_has_font() { return g.font != nullptr; }
+const std::string& rehearsal_script_error() { return g.script_error; }
+
+double rehearsal_time() { return g.paused || g.hold ? g.base : g.base + show_clock.seconds(); }
+
+void rehearsal_seek(double t) {
+    const int fps = g.config.fps;
+    const double last = frame_time(std::max(0L, first_frame_at(show_end(), fps) - 1), fps);
+    t = std::min(std::max(t, 0.0), last);
+    show_rewind();
+    const long frame = show_replay(t, fps);
+    g.base = frame_time(frame, fps);
+    g.last_drawn = g.base;
+    g.hold = !g.paused;
+    g.need_frame = true;
+    // The music waits: while paused at the new place, else until its first frame.
+    music_pause();
+    if (g.paused && g.config.music) platform::audio_seek_seconds(g.config.music, g.base);
+}
+
+void rehearsal_key(int key) {
+    if (!g.on) return;
+    const double now = g.paused ? g.base : g.last_drawn;
+    switch (key) {
+    case 'p':
+    case platform::KEY_PAUSE:
+        if (g.paused)
+            resume();
+        else
+            pause();
+        break;
+    case platform::KEY_LEFT: rehearsal_seek(now - 1.0); break;
+    case platform::KEY_RIGHT: rehearsal_seek(now + 1.0); break;
+    case platform::KEY_DOWN: rehearsal_seek(now - 10.0); break;
+    case platform::KEY_UP: rehearsal_seek(now + 10.0); break;
+    case platform::KEY_HOME: rehearsal_seek(0.0); break;
+    case platform::KEY_PAGE_UP: {
+        // The latest entry start before now (a little margin, so that a
+        // press right after landing on a start goes one further back).
+        const schedule_entry* s = show_tables().schedule;
+        double target = 0.0;
+        for (int i = 0; s[i].effect; ++i)
+            if (s[i].start < now - 0.25) target = s[i].start;
+        rehearsal_seek(target);
+        break;
+    }
+    case platform::KEY_PAGE_DOWN: {
+        const schedule_entry* s = show_tables().schedule;
+        const int i = entry_at(now);
+        rehearsal_seek(s[i].effect ? s[i + 1].start : now);
+        break;
+    }
+    case 'l':
+        if (g.looping) {
+            g.looping = false;
+            std::cout << "Rehearsal: loop off" << std::endl;
+        } else {
+            const schedule_entry* s = show_tables().schedule;
+            const int i = entry_at(now);
+            if (!s[i].effect) break;
+            g.looping = true;
+            g.loop_start = s[i].start;
+            g.loop_end = s[i + 1].start;
+            std::cout << "Rehearsal: looping " << script_effect_name(s[i].effect) << " from " << g.loop_start
+                      << " to " << g.loop_end << std::endl;
+        }
+        break;
+    case 'h':
+        g.hud = !g.hud;
+        if (g.hud && !g.font) std::cout << "Rehearsal: no heads-up font; the line is not drawn" << std::endl;
+        if (g.paused) rehearsal_seek(g.base);  // the same frame again, with or without the line
+        break;
+    default:
+        break;
+    }
+}
+
+std::string rehearsal_hud_text(double t) {
+    const player_tables& tables = show_tables();
+    const EFEKT* effect = t < tables.schedule[0].start ? nullptr : tables.schedule[schedule_index].effect;
+    const char* name = script_effect_name(effect);
+    const int sync = std::min(std::max(sync_index, 0), tables.sync_count - 1);
+    const overlay_cue& cue = current_overlay_cue(tables);
+    char line[512];
+    std::snprintf(line, sizeof line, "%.2f  %s  sync %d \"%s\"  cue %d \"%s\"  %d fps%s%s", t, name ? name : "?", sync,
+                  tables.sync_events[sync].label, static_cast<int>(&cue - tables.cues), cue.label, g.fps,
+                  g.paused ? "  paused" : "", g.looping ? "  loop" : "");
+    std::string text = line;
+    if (!g.script_error.empty()) text += "\nscript not reloaded: " + g.script_error;
+    return text;
+}
+
+bool rehearsal_check_script() {
+    if (!g.on || g.config.script_path.empty() || !g.config.script) return false;
+    struct timespec mtime {};
+    off_t size = -1;
+    if (!stat_script(mtime, size)) return false;
+    if (mtime.tv_sec == g.script_mtime.tv_sec && mtime.tv_nsec == g.script_mtime.tv_nsec && size == g.script_size)
+        return false;
+    g.script_mtime = mtime;
+    g.script_size = size;
+    show_script fresh;
+    std::string error;
+    if (!read_script_file(g.config.script_path, fresh, error)) {
+        g.script_error = error;
+        std::cout << "Script not reloaded: " << error << std::endl;
+        if (g.paused) rehearsal_seek(g.base);  // show the problem on the line
+        return false;
+    }
+    const double now = g.paused ? g.base : rehearsal_time();
+    *g.config.script = std::move(fresh);
+    use_show_tables(g.config.script->tables());
+    load_scheduled_effects(show_tables());
+    g.script_error.clear();
+    g.looping = false;
+    std::cout << "Script reloaded: " << g.config.script_path << std::endl;
+    rehearsal_seek(now);
+    return true;
+}
+
+int rehearsal_frame(void (*present)()) {
+    if (platform::counter() >= g.next_check) {
+        g.next_check = platform::counter() + platform::counter_frequency() / 2;
+        rehearsal_check_script();
+    }
+    if (g.paused && !g.need_frame) {
+        platform::sleep_ms(10);
+        return 1;
+    }
+    double t = rehearsal_time();
+    if (g.looping && !g.paused && t >= g.loop_end) {
+        rehearsal_seek(g.loop_start);
+        t = rehearsal_time();
+    }
+    const int r = show_frame(t);
+    if (r == 0) {
+        // The end: hold the last frame until a key says otherwise.
+        if (!g.paused) {
+            g.last_drawn = std::min(g.last_drawn, t);
+            pause();
+            std::cout << "Rehearsal: the end of the show; paused on the last frame (Escape ends)" << std::endl;
+        }
+        g.need_frame = false;
+        return 1;
+    }
+    g.need_frame = false;
+    if (r == 2) {
+        g.last_drawn = t;
+        if (g.hud) draw_hud(rehearsal_hud_text(t));
+        ++g.frames;
+        if (present) present();
+    }
+    if (g.hold && !g.paused) {
+        g.hold = false;
+        g.base = t;
+        show_clock.reset();
+        music_play_from(t);
+    }
+    const double wall = seconds_since(g.fps_since);
+    if (wall >= 1.0) {
+        g.fps = static_cast<int>(g.frames / wall + 0.5);
+        g.frames = 0;
+        g.fps_since = platform::counter();
+    }
+    return r;
+}
