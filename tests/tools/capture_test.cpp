@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -125,6 +126,53 @@ TEST(CaptureTest, VideoNeedsAnEvenSize) {
     std::string log;
     EXPECT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 161x120 --out x.mp4", log), 2);
     EXPECT_NE(log.find("even width and height"), std::string::npos) << log;
+}
+
+// Index, time and hash of each frame of a --hashes file, keyed by time.
+std::map<std::string, std::string> hashes_by_time(const std::string& text) {
+    std::map<std::string, std::string> by_time;
+    std::istringstream lines(text);
+    std::string index, time, hash;
+    while (lines >> index >> time >> hash) by_time[time] = hash;
+    return by_time;
+}
+
+// The seeks that used to go wrong: the break-up of the white wall after
+// --start 37, the flares after a start off the frame grid, the clouds after
+// --start 60. Each frame of a stretch started late is the run's own frame.
+TEST(CaptureTest, StartShowsTheFramesOfTheRunFromZero) {
+    test_support::temp_dir dir;
+    std::string log;
+    const std::string common = kCapture + " --quiet --data " + kData + " --size 160x120 --fps 30 --seed 5";
+    ASSERT_EQ(test_support::run_command(common + " --end 66.1 --hashes " + dir.path() + "/run.txt", log), 0) << log;
+    const auto run = hashes_by_time(test_support::read_file(dir.path() + "/run.txt"));
+    ASSERT_EQ(run.size(), 1983u);
+
+    struct Stretch {
+        const char* start;
+        const char* end;
+        const char* first_time;  // the first frame of the grid at or after the start
+        size_t frames;
+    };
+    const Stretch stretches[] = {
+        {"37", "37.55", "37.000000", 17},
+        {"50.01", "51.05", "50.033333", 31},
+        {"60", "66.05", "60.000000", 182},
+    };
+    for (const Stretch& s : stretches) {
+        const std::string file = dir.path() + "/from_" + s.start + ".txt";
+        ASSERT_EQ(test_support::run_command(common + " --start " + s.start + " --end " + s.end + " --hashes " + file, log),
+                  0)
+            << log;
+        const std::string text = test_support::read_file(file);
+        const auto part = hashes_by_time(text);
+        EXPECT_EQ(part.size(), s.frames) << s.start;
+        EXPECT_NE(text.find(std::string(" ") + s.first_time + " "), std::string::npos) << s.start << "\n" << text;
+        for (const auto& frame : part) {
+            ASSERT_TRUE(run.count(frame.first)) << frame.first;
+            EXPECT_EQ(frame.second, run.at(frame.first)) << "start " << s.start << ", frame at " << frame.first;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The show's tables as a text file: the compiled-in tables survive a round
+// trip value for value, and every kind of bad file is refused with its line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "effects/show_effects.h"
+#include "script/script_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The smallest file the reader takes: one effect, the two none entries and
+// the guard entries of the sync events and cues.
+const std::string kMinimal =
+    "schedule efekt_01 0.1\n"
+    "schedule none 90\n"
+    "schedule none 999\n"
+    "sync 0 \"start\"\n"
+    "sync 9999.9 \"end\"\n"
+    "cue 0 0 0 0 \"cakanie\"\n"
+    "cue 9999 0 0 0 \"koniec\"\n";
+
+TEST(ScriptFileTest, CompiledInTablesRoundTripValueForValue) {
+    test_support::temp_dir dir;
+    const std::string path = dir.path() + "/show.script";
+    show_script builtin = builtin_script();
+    std::string error;
+    ASSERT_TRUE(write_script_file(path, builtin.tables(), error)) << error;
+    show_script read;
+    ASSERT_TRUE(read_script_file(path, read, error)) << error;
+
+    ASSERT_EQ(read.schedule.size(), static_cast<size_t>(SCHEDULE_COUNT));
+    for (int i = 0; i < SCHEDULE_COUNT; ++i) {
+        EXPECT_EQ(read.schedule[i].effect, schedule[i].effect) << i;
+        EXPECT_EQ(read.schedule[i].start, schedule[i].start) << i;
+    }
+    ASSERT_EQ(read.sync_events.size(), static_cast<size_t>(SYNC_EVENT_COUNT));
+    for (int i = 0; i < SYNC_EVENT_COUNT; ++i) {
+        EXPECT_EQ(read.sync_events[i].time, sync_events[i].time) << i;
+        EXPECT_STREQ(read.sync_events[i].label, sync_events[i].label) << i;
+    }
+    ASSERT_EQ(read.cues.size(), static_cast<size_t>(OVERLAY_CUE_COUNT));
+    for (int i = 0; i < OVERLAY_CUE_COUNT; ++i) {
+        const overlay_cue& a = read.cues[i];
+        const overlay_cue& b = overlay_cues[i];
+        EXPECT_EQ(a.time, b.time) << i;
+        EXPECT_EQ(a.value, b.value) << i;
+        EXPECT_EQ(a.speed, b.speed) << i;
+        EXPECT_EQ(a.kind, b.kind) << i;
+        EXPECT_STREQ(a.label, b.label) << i;
+    }
+    // The labels with runs of spaces are kept as they are.
+    EXPECT_STREQ(read.cues[4].label, "po   pf1 - f.in");
+    EXPECT_STREQ(read.cues[11].label, "po pf2   - f.in");
+    // Writing what was read gives the same text again.
+    EXPECT_EQ(format_script(read.tables()), format_script(builtin.tables()));
+}
+
+TEST(ScriptFileTest, CommentsBlankLinesCarriageReturnsAndEscapedLabels) {
+    const std::string text =
+        "# a comment\r\n"
+        "\r\n"
+        "   schedule   efekt_09\t0.5\r\n"
+        "schedule none 90\r\n"
+        "schedule none 999\r\n"
+        "sync 0 \"a \\\"quoted\\\" \\\\ label \"\r\n"
+        "  # indented comment\n"
+        "sync 100 \"end\"\n"
+        "cue 0 0.25 0.01 -1 \"\"\n"
+        "cue 100 0 0 0 \"koniec\"\n";
+    show_script s;
+    std::string error;
+    ASSERT_TRUE(parse_script(text, "t", s, error)) << error;
+    ASSERT_EQ(s.schedule.size(), 3u);
+    EXPECT_EQ(s.schedule[0].effect, &the_efekt_09);
+    EXPECT_EQ(s.schedule[0].start, 0.5);
+    EXPECT_STREQ(s.sync_events[0].label, "a \"quoted\" \\ label ");
+    EXPECT_STREQ(s.cues[0].label, "");
+    EXPECT_EQ(s.cues[0].kind, -1);
+    EXPECT_EQ(s.cues[0].value, 0.25);
+
+    // The escapes survive writing and reading back.
+    show_script again;
+    ASSERT_TRUE(parse_script(format_script(s.tables()), "t2", again, error)) << error;
+    EXPECT_STREQ(again.sync_events[0].label, s.sync_events[0].label);
+}
+
+// Replaces the first occurrence of `from` in the minimal file.
+std::string minimal_with(const std::string& from, const std::string& to) {
+    std::string text = kMinimal;
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return "marker not found: " + from;
+    return text.replace(at, from.size(), to);
+}
+
+TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown table", minimal_with("sync 0", "synk 0"), 4, "unknown table 'synk'"},
+        {"unknown effect", minimal_with("efekt_01", "efekt_12"), 1, "unknown effect 'efekt_12'"},
+        {"effect twice", minimal_with("schedule none 90", "schedule efekt_01 50\nschedule none 90"), 2,
+         "efekt_01 is scheduled twice (also on line 1)"},
+        {"times go back", minimal_with("schedule none 90", "schedule efekt_02 0.05\nschedule none 90"), 2,
+         "time 0.05 does not come after the entry before it (0.1)"},
+        {"equal times", minimal_with("sync 9999.9", "sync 0"), 5, "does not come after"},
+        {"negative time", minimal_with("efekt_01 0.1", "efekt_01 -1"), 1, "time -1 is negative"},
+        {"not a number", minimal_with("0.1", "0,1"), 1, "'0,1' is not a number"},
+        {"missing start", minimal_with("efekt_01 0.1", "efekt_01"), 1, "expected an effect and a start time"},
+        {"label without quotes", minimal_with("\"start\"", "start"), 4, "the label is missing"},
+        {"open label", minimal_with("\"start\"", "\"start"), 4, "no closing"},
+        {"text after the label", minimal_with("\"start\"", "\"start\" 4"), 4, "text after the label: '4'"},
+        {"kind out of range", minimal_with("cue 0 0 0 0", "cue 0 0 0 4"), 6, "kind 4 is not one of"},
+        {"fractional kind", minimal_with("cue 0 0 0 0", "cue 0 0 0 0.5"), 6, "kind 0.5 is not one of"},
+        {"cue fields missing", minimal_with("cue 0 0 0 0 \"cakanie\"", "cue 0 0 \"cakanie\""), 6,
+         "expected a time, value, speed, kind and a label"},
+        {"no look-ahead guard", minimal_with("schedule none 999\n", ""), 2, "must end with two none entries"},
+        {"effect after the end", minimal_with("schedule none 999", "schedule efekt_02 95\nschedule none 999"), 3,
+         "efekt_02 comes after the end of the show"},
+        {"a third none", minimal_with("schedule none 999", "schedule none 999\nschedule none 1000"), 4,
+         "a third none entry"},
+        {"no effect", minimal_with("schedule efekt_01 0.1\n", ""), 2, "the schedule has no effect"},
+        {"sync guard before the end", minimal_with("sync 9999.9", "sync 80"), 5,
+         "the sync events need a last entry after the end of the show (90)"},
+        {"cue guard missing", minimal_with("cue 9999 0 0 0 \"koniec\"\n", ""), 6,
+         "the cues need a last entry after the end of the show (90)"},
+        {"nothing but comments", "# empty\n", 0, "no schedule entries"},
+    };
+    for (const Case& c : cases) {
+        show_script s;
+        s.schedule.push_back({nullptr, 123.0});  // what a failed read must leave alone
+        std::string error;
+        EXPECT_FALSE(parse_script(c.text, "show.script", s, error)) << c.what;
+        const std::string where = "show.script:" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.rfind(where, 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        ASSERT_EQ(s.schedule.size(), 1u) << c.what;
+        EXPECT_EQ(s.schedule[0].start, 123.0) << c.what;
+    }
+    // The minimal file itself is good, so each case fails for its own change.
+    show_script s;
+    std::string error;
+    EXPECT_TRUE(parse_script(kMinimal, "show.script", s, error)) << error;
+}
+
+TEST(ScriptFileTest, FilesThatCannotBeReadOrWrittenSaySo) {
+    test_support::temp_dir dir;
+    show_script s;
+    std::string error;
+    EXPECT_FALSE(read_script_file(dir.path() + "/missing.script", s, error));
+    EXPECT_NE(error.find(dir.path() + "/missing.script:0: cannot open the file"), std::string::npos) << error;
+    show_script builtin = builtin_script();
+    EXPECT_FALSE(write_script_file(dir.path() + "/no/such/folder/x.script", builtin.tables(), error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+}  // namespace
