@@ -221,6 +221,8 @@ bool rehearsal_hud_shown() { return g.hud; }
 bool rehearsal_has_font() { return g.font != nullptr; }
 const std::string& rehearsal_script_error() { return g.script_error; }
 
+double rehearsal_frame_time() { return g.last_drawn; }
+
 double rehearsal_time() { return g.paused || g.hold ? g.base : g.base + show_clock.seconds(); }
 
 void rehearsal_seek(double t) {

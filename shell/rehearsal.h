@@ -37,6 +37,8 @@ int rehearsal_frame(void (*present)());
 
 // Show time now: still while paused and for the first frame after a seek.
 double rehearsal_time();
+// Show time of the frame last drawn (the picture on the screen).
+double rehearsal_frame_time();
 bool rehearsal_paused();
 bool rehearsal_looping();
 bool rehearsal_hud_shown();

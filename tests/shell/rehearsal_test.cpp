@@ -1,0 +1,293 @@
+// Rehearsal mode driven through the show window's procedure, in process, on
+// the generated data pack with the music playing into SDL's dummy driver.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "effects/show_effects.h"
+#include "platform/audio.h"
+#include "platform/data_files.h"
+#include "platform/runtime_random.h"
+#include "platform/window.h"
+#include "script/player.h"
+#include "script/script_file.h"
+#include "script/seek.h"
+#include "shell/rehearsal.h"
+#include "shell/shell.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+// What the loop presented last: the pixels (bottom row first) and how many frames.
+std::vector<unsigned char> g_presented;
+int g_presents = 0;
+std::vector<double> g_presented_times;
+
+std::vector<unsigned char> read_frame() {
+    std::vector<unsigned char> px(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+void present() {
+    g_presented = read_frame();
+    ++g_presents;
+    g_presented_times.push_back(rehearsal_frame_time());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Lit pixels of the presented frame in rows [top, bottom) counted from the top.
+int lit_rows(int top, int bottom) {
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &g_presented[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+            lit += p[0] > 40 || p[1] > 40 || p[2] > 40;
+        }
+    return lit;
+}
+
+class RehearsalTest : public ::testing::Test {
+protected:
+    static platform::window* window;
+    static platform::audio_handle music;
+
+    static void SetUpTestSuite() {
+        std::string reason;
+        ASSERT_TRUE(platform::video_open(reason)) << reason;
+        testing::internal::CaptureStdout();  // the loaders' log
+        window = platform::create_window("rehearsal", 0, 0, kWidth, kHeight, false, shell_window_proc);
+        platform::set_data_dir(SHOW_BINARY_DIR "/data");
+        show_srand(4);
+        const bool files = check_data_files();
+        if (files) show_init();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(files);
+        ASSERT_TRUE(platform::audio_open_device(-1, 44100, 0)) << platform::audio_error_text();
+        music = platform::audio_stream_from_file("./DATA/music.mp3", 0, 0, 0);
+        ASSERT_NE(music, 0u) << platform::audio_error_text();
+        ASSERT_TRUE(platform::audio_start());
+    }
+    static void TearDownTestSuite() {
+        platform::audio_release();
+        platform::send_message(window, {platform::MSG_CLOSE, 0});
+        platform::video_close();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(shell_has_context());
+        g_presents = 0;
+        g_presented_times.clear();
+        use_show_tables(builtin_tables());
+    }
+    void TearDown() override { rehearsal_end(); }
+
+    static const player_tables& builtin_tables() {
+        static const player_tables t{schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT};
+        return t;
+    }
+    void begin(double start, const std::string& script_path = "", show_script* script = nullptr) {
+        rehearsal_config c;
+        c.fps = 60;
+        c.music = music;
+        c.script_path = script_path;
+        c.script = script;
+        rehearsal_begin(c, start);
+    }
+    void key(int code) { platform::send_message(window, {platform::MSG_KEY, code}); }
+    int pass() { return rehearsal_frame(present); }
+};
+
+platform::window* RehearsalTest::window = nullptr;
+platform::audio_handle RehearsalTest::music = 0;
+
+TEST_F(RehearsalTest, PauseKeepsTheShowTimeAndTheMusicPosition) {
+    testing::internal::CaptureStdout();
+    begin(5.0);
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(g_presented_times.back(), 5.0) << "the first frame after a start is drawn at the start";
+    platform::sleep_ms(150);
+    pass();
+    key('p');
+    ASSERT_TRUE(rehearsal_paused());
+    const double t = rehearsal_time();
+    const double position = platform::audio_position_seconds(music);
+    EXPECT_EQ(t, g_presented_times.back()) << "paused on the frame on the screen";
+    EXPECT_GT(t, 5.1);
+    EXPECT_NEAR(position, t, 0.3) << "the music went along with the picture";
+
+    const int presents = g_presents;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(pass(), 1);
+        platform::sleep_ms(20);
+    }
+    EXPECT_EQ(rehearsal_time(), t);
+    EXPECT_EQ(platform::audio_position_seconds(music), position);
+    EXPECT_EQ(g_presents, presents) << "nothing is drawn while paused";
+
+    key(platform::KEY_PAUSE);
+    EXPECT_FALSE(rehearsal_paused());
+    platform::sleep_ms(200);
+    pass();
+    EXPECT_GT(rehearsal_time(), t + 0.15);
+    EXPECT_GT(platform::audio_position_seconds(music), t + 0.1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Rehearsal: paused at"), std::string::npos) << log;
+}
+
+TEST_F(RehearsalTest, SeekKeysLandOnTheFrameOfARunFromZero) {
+    struct Case {
+        int key;
+        double target;  // from a pause at 20 s
+    };
+    const Case cases[] = {
+        {platform::KEY_RIGHT, 21.0}, {platform::KEY_LEFT, 19.0},      {platform::KEY_UP, 30.0},
+        {platform::KEY_DOWN, 10.0},  {platform::KEY_PAGE_DOWN, 22.0}, {platform::KEY_PAGE_UP, 14.2},
+        {platform::KEY_HOME, 0.0},
+    };
+    // The run from 0 at 60 frames per second, drawn frame by frame.
+    std::map<long, std::vector<unsigned char>> run;
+    for (const Case& c : cases) run[first_frame_at(c.target, 60)];
+    show_rewind();
+    for (long k = 0; k <= run.rbegin()->first; ++k) {
+        const int r = show_frame(frame_time(k, 60));
+        if (r != 2) continue;
+        if (run.count(k)) run[k] = read_frame();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    testing::internal::CaptureStdout();
+    begin(20.0);
+    key('p');
+    for (const Case& c : cases) {
+        rehearsal_seek(20.0);
+        pass();
+        const int presents = g_presents;
+        key(c.key);
+        const long frame = first_frame_at(c.target, 60);
+        EXPECT_EQ(rehearsal_time(), frame_time(frame, 60)) << c.target;
+        EXPECT_TRUE(rehearsal_paused());
+        pass();
+        if (run[frame].empty()) {  // 0 s: before the first effect, nothing is drawn
+            EXPECT_EQ(g_presents, presents) << c.target;
+            continue;
+        }
+        ASSERT_EQ(g_presents, presents + 1) << c.target;
+        EXPECT_TRUE(g_presented == run[frame]) << "the frame after the seek to " << c.target;
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(RehearsalTest, LoopWrapsToTheStartOfTheEffectsWindow) {
+    testing::internal::CaptureStdout();
+    begin(13.95);
+    key('p');
+    key('l');
+    ASSERT_TRUE(rehearsal_looping());
+    key('p');
+    for (int i = 0; i < 400 && (g_presented_times.empty() || g_presented_times.back() > 1.0); ++i) {
+        pass();
+        platform::sleep_ms(2);
+    }
+    ASSERT_GE(g_presented_times.size(), 2u);
+    EXPECT_EQ(g_presented_times.back(), 0.1) << "the loop starts over at efekt_01's start";
+    for (size_t i = 0; i + 1 < g_presented_times.size(); ++i) EXPECT_LT(g_presented_times[i], 14.2);
+    EXPECT_EQ(schedule_index, 0);
+    key('l');
+    EXPECT_FALSE(rehearsal_looping());
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Rehearsal: looping efekt_01 from 0.1 to 14.2"), std::string::npos) << log;
+}
+
+TEST_F(RehearsalTest, HeadsUpLineAppearsInThePictureAndLeavesNoTrace) {
+    begin(2.0);  // the logo is still dark and the veil's bars wait: a black frame
+    key('p');
+    pass();
+    ASSERT_EQ(g_presents, 1);
+    ASSERT_TRUE(rehearsal_has_font());
+    EXPECT_EQ(lit_rows(0, kHeight), 0);
+
+    key('h');
+    EXPECT_TRUE(rehearsal_hud_shown());
+    pass();
+    ASSERT_EQ(g_presents, 2);
+    EXPECT_GT(lit_rows(0, 20), 60) << "text on the line";
+    EXPECT_EQ(lit_rows(20, kHeight), 0) << "one line high";
+    EXPECT_EQ(rehearsal_hud_text(2.0).rfind("2.00  efekt_01  sync 0 \"start\"  cue 0 \"cakanie\"", 0), 0u)
+        << rehearsal_hud_text(2.0);
+
+    key('h');
+    pass();
+    EXPECT_EQ(lit_rows(0, kHeight), 0);
+}
+
+TEST_F(RehearsalTest, WithoutTheFontTheLineIsOnlyMissing) {
+    test_support::temp_dir empty;
+    const std::string saved = platform::data_dir();
+    platform::set_data_dir(empty.path());
+    testing::internal::CaptureStdout();
+    begin(2.0);
+    platform::set_data_dir(saved);
+    key('p');
+    key('h');
+    pass();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(rehearsal_has_font());
+    EXPECT_NE(log.find("Rehearsal: no heads-up font"), std::string::npos) << log;
+    ASSERT_EQ(g_presents, 1);
+    EXPECT_EQ(lit_rows(0, kHeight), 0);
+}
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
+    test_support::temp_dir dir;
+    const std::string path = dir.path() + "/show.script";
+    const std::string original = format_script(builtin_tables());
+    write_text(path, original);
+    show_script script;
+    std::string error;
+    ASSERT_TRUE(read_script_file(path, script, error)) << error;
+    use_show_tables(script.tables());
+
+    testing::internal::CaptureStdout();
+    begin(20.0, path, &script);
+    key('p');
+    pass();
+    EXPECT_FALSE(rehearsal_check_script()) << "unchanged";
+
+    const std::string changed =
+        replaced(replaced(original, "\"plum1\"", "\"plum one\""), "schedule efekt_03 22", "schedule efekt_03 21");
+    write_text(path, changed);
+    EXPECT_TRUE(rehearsal_check_script());
+    EXPECT_STREQ(show_tables().sync_events[1].label, "plum one");
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0);
+    EXPECT_EQ(rehearsal_time(), 20.0) << "the same time under the new tables";
+    EXPECT_TRUE(rehearsal_script_error().empty());
+
+    write_text(path, replaced(changed, "schedule efekt_03 21", "schedule efekt_02 21"));
+    EXPECT_FALSE(rehearsal_check_script());
+    EXPECT_STREQ(show_tables().sync_events[1].label, "plum one");
+    EXPECT_EQ(show_tables().schedule[2].effect, &the_efekt_03);
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0);
+    const std::string problem = path + ":7: efekt_02 is scheduled twice (also on line 6)";
+    EXPECT_EQ(rehearsal_script_error(), problem);
+    EXPECT_NE(rehearsal_hud_text(20.0).find("\nscript not reloaded: " + problem), std::string::npos);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Script reloaded: " + path), std::string::npos) << log;
+    EXPECT_NE(log.find("Script not reloaded: " + problem), std::string::npos) << log;
+}
+
+}  // namespace
