@@ -304,9 +304,9 @@ std::string rehearsal_hud_text(double t) {
     const int sync = std::min(std::max(sync_index, 0), tables.sync_count - 1);
     const overlay_cue& cue = current_overlay_cue(tables);
     char line[512];
-    std::snprintf(line, sizeof line, "%.2f  %s  sync %d \"%s\"  cue %d \"%s\"  %d fps%s%s", t, name ? name : "?", sync,
+    std::snprintf(line, sizeof line, "%.2f %s sync %d \"%s\" cue %d \"%s\" %d fps%s%s", t, name ? name : "?", sync,
                   tables.sync_events[sync].label, static_cast<int>(&cue - tables.cues), cue.label, g.fps,
-                  g.paused ? "  paused" : "", g.looping ? "  loop" : "");
+                  g.paused ? " paused" : "", g.looping ? " loop" : "");
     std::string text = line;
     if (!g.script_error.empty()) text += "\nscript not reloaded: " + g.script_error;
     return text;

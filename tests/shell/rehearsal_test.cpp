@@ -220,7 +220,7 @@ TEST_F(RehearsalTest, HeadsUpLineAppearsInThePictureAndLeavesNoTrace) {
     ASSERT_EQ(g_presents, 2);
     EXPECT_GT(lit_rows(0, 20), 60) << "text on the line";
     EXPECT_EQ(lit_rows(20, kHeight), 0) << "one line high";
-    EXPECT_EQ(rehearsal_hud_text(2.0).rfind("2.00  efekt_01  sync 0 \"start\"  cue 0 \"cakanie\"", 0), 0u)
+    EXPECT_EQ(rehearsal_hud_text(2.0).rfind("2.00 efekt_01 sync 0 \"start\" cue 0 \"cakanie\" ", 0), 0u)
         << rehearsal_hud_text(2.0);
 
     key('h');

@@ -128,6 +128,7 @@ TEST_F(picture_pack, writes_exactly_the_sixteen_names_as_8_bit_rgb_of_their_size
         written.insert(entry.path().filename().string());
     std::set<std::string> wanted;
     for (const auto& p : pack) wanted.insert(p.name);
+    wanted.insert("hudfont.png");  // the rehearsal mode's font, beside the show's sixteen
     EXPECT_EQ(written, wanted);
     for (const auto& p : pack) {
         SCOPED_TRACE(p.name);
@@ -234,6 +235,29 @@ TEST(make_pictures_tool, refuses_bad_use_with_a_message) {
         EXPECT_NE(status, 0) << c.args;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args << ": " << output;
     }
+}
+
+// The heads-up font: 16 x 8 cells of 8 x 16 pixels, character c in column
+// c % 16 and row c / 16; letters have ink inside their own cell, blanks none.
+TEST_F(picture_pack, hud_font_holds_each_character_in_its_cell) {
+    decoded d = picture("hudfont.png");
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.w, 128);
+    ASSERT_EQ(d.h, 128);
+    auto ink = [&](int c) {
+        int n = 0;
+        for (int y = (c / 16) * 16; y < (c / 16) * 16 + 16; ++y)
+            for (int x = (c % 16) * 8; x < (c % 16) * 8 + 8; ++x) n += d.max_channel(x, y) > 128;
+        return n;
+    };
+    for (const char* text : {"0123456789", "ABCXYZ", "efkotuy", "\"-_.:"}) {
+        for (const char* c = text; *c; ++c) {
+            EXPECT_GT(ink(*c), 1) << *c;
+            EXPECT_LT(ink(*c), 8 * 16 / 2) << *c;
+        }
+    }
+    EXPECT_GT(ink('W'), ink('.'));
+    for (int c : {0, int{' '}, 127}) EXPECT_EQ(ink(c), 0) << c;
 }
 
 TEST(make_pictures_tool, writes_a_contact_sheet) {

@@ -20,6 +20,7 @@
 #include "platform/runtime_random.h"
 #include "platform/window.h"
 #include "script/player.h"
+#include "script/script_file.h"
 #include "script/seek.h"
 #include "script/variant.h"
 #include "shell/shell.h"
@@ -137,6 +138,7 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
         else if (a == "--sheet") o.sheet = v;
         else if (a == "--hashes") o.hashes = v;
         else if (a == "--data") o.data = v;
+        else if (a == "--script") o.script = v;
         else if (a == "--quiet") o.progress = false;
         else if (a == "--variant") {
             o.variant = v;
@@ -187,6 +189,15 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
 }
 
 int run_capture(const capture_options& o) {
+    static show_script script;  // played for the rest of the process
+    if (!o.script.empty()) {
+        std::string error;
+        if (!read_script_file(o.script, script, error)) {
+            std::printf("Script error: %s\n", error.c_str());
+            return 2;
+        }
+        use_show_tables(script.tables());
+    }
     platform::choose_data_dir(o.data.empty() ? nullptr : o.data.c_str(), o.program_path);
     current_variant = o.variant == "console" ? show_variant::console
                       : o.variant == "fullscreen" ? show_variant::fullscreen

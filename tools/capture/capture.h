@@ -13,6 +13,7 @@ struct capture_options {
     double sheet_every = 3.0; // seconds between contact-sheet stills
     std::string hashes;       // one line per frame: index, time, hash of the pixels
     std::string data;         // data folder; empty: as the show chooses it
+    std::string script;       // the show's tables from this file; empty: the compiled-in ones
     std::string variant = "console";
     int width = 640;
     int height = 480;
@@ -28,5 +29,6 @@ struct capture_options {
 // Parses the command line; false with a message in error on a bad option.
 bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error);
 
-// Runs the capture; the process exit status (0 done, 1 start-up failure like the show's).
+// Runs the capture; the process exit status (0 done, 1 start-up failure like
+// the show's, 2 a bad script file).
 int run_capture(const capture_options& o);

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "%s\nusage: show_capture [--out FILE.mp4] [--png DIR] [--at T1,T2,...] [--sheet FILE.png]\n"
                      "       [--size WxH] [--fps N] [--seed N] [--data DIR] [--variant console|fullscreen|windowed]\n"
-                     "       [--start S] [--end S] [--hashes FILE] [--quiet]\n",
+                     "       [--start S] [--end S] [--hashes FILE] [--script FILE] [--quiet]\n",
                      error.c_str());
         return 2;
     }
