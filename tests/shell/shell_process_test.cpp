@@ -121,6 +121,41 @@ TEST(ShellProcessTest, BadOptionsAreRefused) {
     }
 }
 
+// --write-script writes the compiled-in tables and ends; a script that cannot
+// be played stops the program with its line and problem before any window or sound.
+TEST(ShellProcessTest, ScriptsAreWrittenAndBadOnesRefusedWithTheirLine) {
+    test_support::temp_dir dir;
+    write_data_folder(dir, "x");
+    const std::string script = dir.path() + "/show.script";
+    auto w = run_show_process("show_windowed", dir, "--write-script '" + script + "'");
+    EXPECT_EQ(w.status, 0) << w.log;
+    std::string text = read_raw(script);
+    EXPECT_NE(text.find("\nschedule efekt_03 22\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ncue 25.3 1 0.01 1 \"po   pf1 - f.in\"\n"), std::string::npos) << text;
+
+    const std::string bad = dir.path() + "/bad.script";
+    const size_t at = text.find("schedule efekt_03");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(bad, std::ios::binary) << text.replace(at, 17, "schedule efekt_02");
+    const std::string raw = dir.path() + "/audio.raw";
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw;
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {bad, "Script error: " + bad + ":7: efekt_02 is scheduled twice (also on line 6)\n"},
+        {dir.path() + "/none.script", "Script error: " + dir.path() + "/none.script:0: cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        auto r = run_show_process("show_windowed", dir, "--rehearse --script '" + c.file + "'", env);
+        EXPECT_EQ(r.status, 2) << r.log;
+        EXPECT_NE(r.log.find(c.message), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find("Selected pixel format"), std::string::npos) << "a window was made\n" << r.log;
+        EXPECT_FALSE(exists(raw)) << "the audio device was opened";
+    }
+}
+
 // RMS of each 20 ms window of raw 16-bit stereo output.
 std::vector<double> window_levels(const std::string& raw) {
     const size_t frames_per_window = 882;
