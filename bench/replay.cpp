@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
     show_srand(1);
     if (!check_data_files()) return 1;
     show_init();
+    // The context's first clear sets up its frame buffer (in proportion to its
+    // size); the show pays that once whatever it does, so not in the replay.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
 
     // The first replay, from the state show_init leaves (as --start does).
