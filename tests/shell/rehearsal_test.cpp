@@ -206,6 +206,26 @@ TEST_F(RehearsalTest, LoopWrapsToTheStartOfTheEffectsWindow) {
     EXPECT_NE(log.find("Rehearsal: looping efekt_01 from 0.1 to 14.2"), std::string::npos) << log;
 }
 
+TEST_F(RehearsalTest, TheEndPausesOnTheLastFrameAndKeysStillMoveTheShow) {
+    testing::internal::CaptureStdout();
+    begin(89.9);
+    for (int i = 0; i < 500 && !rehearsal_paused(); ++i) {
+        EXPECT_NE(pass(), 0) << "the show does not end by itself";
+        platform::sleep_ms(2);
+    }
+    ASSERT_TRUE(rehearsal_paused());
+    const double last = g_presented_times.back();
+    EXPECT_LT(last, 90.0);
+    EXPECT_GT(last, 89.95);
+    EXPECT_EQ(rehearsal_time(), last) << "held on the frame on the screen";
+    key(platform::KEY_LEFT);
+    EXPECT_EQ(rehearsal_time(), frame_time(first_frame_at(last - 1.0, 60), 60));
+    pass();
+    EXPECT_EQ(g_presented_times.back(), rehearsal_time());
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Rehearsal: the end of the show; paused on the last frame"), std::string::npos) << log;
+}
+
 TEST_F(RehearsalTest, HeadsUpLineAppearsInThePictureAndLeavesNoTrace) {
     begin(2.0);  // the logo is still dark and the veil's bars wait: a black frame
     key('p');
