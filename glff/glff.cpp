@@ -138,6 +138,10 @@ struct state {
 
     GLenum error = GL_NO_ERROR;
     bool flat_reported = false;
+
+    // glff_offscreen_frame.
+    GLuint frame_buffer = 0, frame_colour = 0, frame_depth = 0;
+    int frame_width = 0, frame_height = 0;
 };
 
 state g;
@@ -967,6 +971,37 @@ void glffReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenu
     glReadPixels(x, y, w, h, format, type, pixels);
 }
 void glffFinish(void) { glFinish(); }
+
+void glff_offscreen_frame(int width, int height) {
+    if (g.frame_buffer == 0) {
+        glGenFramebuffers(1, &g.frame_buffer);
+        glGenRenderbuffers(1, &g.frame_colour);
+        glGenRenderbuffers(1, &g.frame_depth);
+    }
+    g.frame_width = width;
+    g.frame_height = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, g.frame_colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.frame_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.frame_buffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.frame_colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.frame_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::printf("glff: the off-screen frame is incomplete\n");
+        std::fflush(stdout);
+    }
+    glViewport(0, 0, width, height);
+}
+
+void glff_present(void) {
+    if (g.frame_buffer == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame_buffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, g.frame_width, g.frame_height, 0, 0, g.frame_width, g.frame_height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.frame_buffer);
+}
 
 void glff_reset(void) {
     g = state{};

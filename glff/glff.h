@@ -86,3 +86,18 @@ void glff_reset(void);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Frames drawn off screen: everything is drawn into a colour + 16-bit depth
+// target of this size, and glff_present copies it to the default framebuffer.
+// For a browser, where the page shows the canvas only after control returns
+// to it: the show clears right after its swap, which must not reach the canvas.
+void glff_offscreen_frame(int width, int height);
+void glff_present(void);
+
+#ifdef __cplusplus
+}
+#endif
