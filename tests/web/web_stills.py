@@ -6,7 +6,8 @@ For a moment inside every effect's window, the page's still mode
 show_capture at the same time, start, seed and size are compared: PSNR of at
 least 30 dB each, printed. With --bench it also runs the page's bench mode
 and prints its frames per second per window. The page is served on
-127.0.0.1 only, by this script, for the length of the run.
+127.0.0.1 only, by this script, for the length of the run. --bench runs
+the bench page alone instead (no comparison, figures only).
 """
 import argparse
 import functools
@@ -135,7 +136,7 @@ def main():
     passed = failed = 0
     started = time.time()
     with tempfile.TemporaryDirectory() as tmp:
-        for start, at in MOMENTS:
+        for start, at in ([] if o.bench else MOMENTS):
             name = "at_%07.3f.png" % at
             desk_dir = os.path.join(tmp, "desktop")
             subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED), "--start", "%.3f" % start,
@@ -165,13 +166,25 @@ def main():
             passed += ok
             failed += not ok
         if o.bench:
+            # Real time here (no virtual time): the page posts its report, then the browser is closed.
             url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1" % (port, SEED)
-            log = chromium(o.chromium, os.path.join(tmp, "profile"), url, ["--virtual-time-budget=600000",
-                                                                           "--dump-dom"], 900)
-            report = [line for line in console_lines(log) if line.startswith("window")]
+            cmd = [o.chromium] + CHROMIUM_FLAGS + ["--user-data-dir=" + os.path.join(tmp, "bench-profile"), url]
+            browser = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 900
+            while "/bench" not in server.posted and time.time() < deadline and browser.poll() is None:
+                time.sleep(0.5)
+            browser.terminate()
+            try:
+                browser.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                browser.kill()
+                browser.wait()
+            report = server.posted.get("/bench", b"").decode()
             print("frames per second in headless Chromium (SwiftShader), 640 x 480:")
-            print("\n".join("  " + line for line in report) if report else "  no report from the page")
+            print("".join("  " + line + "\n" for line in report.splitlines()) if report else "  no report from the page")
     server.shutdown()
+    if o.bench:
+        return 0
     print("web stills took %.0f s" % (time.time() - started))
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
