@@ -155,8 +155,26 @@ struct gl_objects {
           u_light_count = -1, u_l_ambient = -1, u_l_diffuse = -1, u_l_specular = -1, u_l_position = -1,
           u_l_spot = -1, u_l_attenuation = -1, u_normalize = -1, u_texturing = -1, u_env_mode = -1,
           u_env_color = -1, u_fog_mode = -1, u_fog = -1, u_fog_color = -1, u_sampler = -1;
+    // What each uniform was last given: a value that has not changed is not sent again.
+    std::unordered_map<GLint, std::vector<float>> uniform_values;
+    GLuint bound_vao = 0;
 };
 gl_objects obj;
+
+// Vertex arrays drawn with glDrawArrays stay in buffers of their own while the
+// show keeps drawing them unchanged (its arrays are built once and drawn every
+// frame); the bytes are compared at each draw, so a changed or reused array
+// is sent again. An array not drawn for two frames is dropped.
+struct cached_array {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::vector<unsigned char> bytes;
+    GLenum mode = 0;
+    int count = -1;
+    GLsizei index_count = 0;
+    unsigned last_frame = 0;
+};
+std::unordered_map<const void*, cached_array> array_cache;
+unsigned frame_number = 0;
 
 const char* const kVertexShader = R"(#version 300 es
 precision highp float;
@@ -291,6 +309,8 @@ GLuint compile(GLenum kind, const char* source) {
     return s;
 }
 
+void point_attributes();
+
 bool make_objects() {
     if (obj.ready) return obj.program != 0;
     obj.ready = true;
@@ -344,16 +364,13 @@ bool make_objects() {
     glGenBuffers(1, &obj.vbo);
     glGenBuffers(1, &obj.ibo);
     glBindVertexArray(obj.vao);
+    obj.bound_vao = obj.vao;
     glBindBuffer(GL_ARRAY_BUFFER, obj.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, obj.ibo);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const int sizes[4] = {4, 4, 3, 4};
-    size_t offset = 0;
-    for (int i = 0; i < 4; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        offset += sizes[i] * sizeof(float);
-    }
+    point_attributes();
+    // The layer's only program and texture unit: bound once for the context's life.
+    glUseProgram(p);
+    glActiveTexture(GL_TEXTURE0);
     return true;
 }
 
@@ -392,25 +409,53 @@ int fog_mode_index() {
     return g.fog_mode == GL_LINEAR ? 1 : g.fog_mode == E::EXP ? 2 : 3;
 }
 
+bool uniform_changed(GLint location, const float* v, size_t n) {
+    if (location < 0) return false;
+    std::vector<float>& last = obj.uniform_values[location];
+    if (last.size() == n && std::memcmp(last.data(), v, n * sizeof(float)) == 0) return false;
+    last.assign(v, v + n);
+    return true;
+}
+void uniform1i(GLint location, int v) {
+    const float f = static_cast<float>(v);
+    if (uniform_changed(location, &f, 1)) glUniform1i(location, v);
+}
+void uniform1f(GLint location, float v) {
+    if (uniform_changed(location, &v, 1)) glUniform1f(location, v);
+}
+void uniform3f(GLint location, float x, float y, float z) {
+    const float v[3] = {x, y, z};
+    if (uniform_changed(location, v, 3)) glUniform3f(location, x, y, z);
+}
+void uniform4fv(GLint location, int count, const float* v) {
+    if (uniform_changed(location, v, 4 * static_cast<size_t>(count))) glUniform4fv(location, count, v);
+}
+void uniform_matrix3(GLint location, const float* v) {
+    if (uniform_changed(location, v, 9)) glUniformMatrix3fv(location, 1, GL_FALSE, v);
+}
+void uniform_matrix4(GLint location, const float* v) {
+    if (uniform_changed(location, v, 16)) glUniformMatrix4fv(location, 1, GL_FALSE, v);
+}
+
 void load_uniforms() {
     const mat4& mv = g.modelview.back();
-    glUniformMatrix4fv(obj.u_modelview, 1, GL_FALSE, mv.m);
-    glUniformMatrix4fv(obj.u_projection, 1, GL_FALSE, g.projection.back().m);
-    glUniform1i(obj.u_lighting, g.lighting ? 1 : 0);
+    uniform_matrix4(obj.u_modelview, mv.m);
+    uniform_matrix4(obj.u_projection, g.projection.back().m);
+    uniform1i(obj.u_lighting, g.lighting ? 1 : 0);
     if (g.lighting) {
         float nm[9];
         normal_matrix(mv, nm);
-        glUniformMatrix3fv(obj.u_normal_matrix, 1, GL_FALSE, nm);
-        glUniform1i(obj.u_local_viewer, g.local_viewer ? 1 : 0);
-        glUniform1i(obj.u_normalize, g.normalize ? 1 : 0);
+        uniform_matrix3(obj.u_normal_matrix, nm);
+        uniform1i(obj.u_local_viewer, g.local_viewer ? 1 : 0);
+        uniform1i(obj.u_normalize, g.normalize ? 1 : 0);
         const material_state& m = g.front;
         float base[4];
         for (int i = 0; i < 4; ++i) base[i] = m.emission[i] + g.model_ambient[i] * m.ambient[i];
-        glUniform4fv(obj.u_base, 1, base);
-        glUniform4fv(obj.u_mat_ambient, 1, m.ambient);
-        glUniform4fv(obj.u_mat_diffuse, 1, m.diffuse);
-        glUniform4fv(obj.u_mat_specular, 1, m.specular);
-        glUniform1f(obj.u_shininess, m.shininess);
+        uniform4fv(obj.u_base, 1, base);
+        uniform4fv(obj.u_mat_ambient, 1, m.ambient);
+        uniform4fv(obj.u_mat_diffuse, 1, m.diffuse);
+        uniform4fv(obj.u_mat_specular, 1, m.specular);
+        uniform1f(obj.u_shininess, m.shininess);
         float amb[kLights * 4], dif[kLights * 4], spe[kLights * 4], pos[kLights * 4], spot[kLights * 4],
             att[kLights * 4];
         int n = 0;
@@ -427,26 +472,26 @@ void load_uniforms() {
             att[4 * n + 3] = l.spot_exponent;
             ++n;
         }
-        glUniform1i(obj.u_light_count, n);
+        uniform1i(obj.u_light_count, n);
         if (n > 0) {
-            glUniform4fv(obj.u_l_ambient, n, amb);
-            glUniform4fv(obj.u_l_diffuse, n, dif);
-            glUniform4fv(obj.u_l_specular, n, spe);
-            glUniform4fv(obj.u_l_position, n, pos);
-            glUniform4fv(obj.u_l_spot, n, spot);
-            glUniform4fv(obj.u_l_attenuation, n, att);
+            uniform4fv(obj.u_l_ambient, n, amb);
+            uniform4fv(obj.u_l_diffuse, n, dif);
+            uniform4fv(obj.u_l_specular, n, spe);
+            uniform4fv(obj.u_l_position, n, pos);
+            uniform4fv(obj.u_l_spot, n, spot);
+            uniform4fv(obj.u_l_attenuation, n, att);
         }
     }
     const bool tex = texturing_active();
-    glUniform1i(obj.u_texturing, tex ? 1 : 0);
-    glUniform1i(obj.u_env_mode, env_mode_index(g.env_mode));
-    glUniform4fv(obj.u_env_color, 1, g.env_color);
-    glUniform1i(obj.u_sampler, 0);
+    uniform1i(obj.u_texturing, tex ? 1 : 0);
+    uniform1i(obj.u_env_mode, env_mode_index(g.env_mode));
+    uniform4fv(obj.u_env_color, 1, g.env_color);
+    uniform1i(obj.u_sampler, 0);
     const int fog = fog_mode_index();
-    glUniform1i(obj.u_fog_mode, fog);
+    uniform1i(obj.u_fog_mode, fog);
     if (fog) {
-        glUniform3f(obj.u_fog, g.fog_density, g.fog_start, g.fog_end);
-        glUniform4fv(obj.u_fog_color, 1, g.fog_color);
+        uniform3f(obj.u_fog, g.fog_density, g.fog_start, g.fog_end);
+        uniform4fv(obj.u_fog_color, 1, g.fog_color);
     }
 }
 
@@ -488,35 +533,111 @@ bool native_mode(GLenum mode) {
     }
 }
 
-// Draws count vertices of the interleaved layout.
-void draw(GLenum mode, const float* vertices, int count) {
-    if (count <= 0) return;
-    if (!native_mode(mode) && mode != E::QUADS && mode != E::QUAD_STRIP && mode != E::POLYGON) {
-        set_error(GL_INVALID_ENUM);
-        return;
+bool drawable_mode(GLenum mode) {
+    return native_mode(mode) || mode == E::QUADS || mode == E::QUAD_STRIP || mode == E::POLYGON;
+}
+
+void bind_vao(GLuint vao) {
+    if (obj.bound_vao != vao) glBindVertexArray(vao);
+    obj.bound_vao = vao;
+}
+
+void point_attributes() {
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const int sizes[4] = {4, 4, 3, 4};
+    size_t offset = 0;
+    for (int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += sizes[i] * sizeof(float);
     }
-    if (!make_objects()) return;
+}
+
+// Once the vertices are in the bound vertex array: the legacy primitives as
+// triangles through its index buffer (indices are uploaded when refresh is set).
+void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count) {
     if (g.shade_model == E::FLAT && !g.flat_reported) {
         g.flat_reported = true;
         std::printf("glff: flat shading is drawn smooth\n");
         std::fflush(stdout);
     }
-    glUseProgram(obj.program);
-    glBindVertexArray(obj.vao);
+    load_uniforms();
+    if (native_mode(mode)) {
+        glDrawArrays(mode, 0, count);
+        return;
+    }
+    if (refresh) {
+        static std::vector<GLuint> indices;
+        legacy_indices(mode, count, indices);
+        index_count = static_cast<GLsizei>(indices.size());
+        if (index_count > 0)
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                         indices.data(), GL_STREAM_DRAW);
+    }
+    if (index_count > 0) glDrawElements(GL_TRIANGLES, index_count, GL_UNSIGNED_INT, nullptr);
+}
+
+// Draws count vertices of the interleaved layout (immediate mode: sent each time).
+void draw(GLenum mode, const float* vertices, int count) {
+    if (count <= 0) return;
+    if (!drawable_mode(mode)) {
+        set_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (!make_objects()) return;
+    bind_vao(obj.vao);
     glBindBuffer(GL_ARRAY_BUFFER, obj.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * kFloatsPerVertex * sizeof(float), vertices,
                  GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.bound_texture);
-    load_uniforms();
-    static std::vector<GLuint> indices;
-    if (legacy_indices(mode, count, indices)) {
-        if (indices.empty()) return;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
-                     indices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
-    } else {
-        glDrawArrays(mode, 0, count);
+    GLsizei index_count = 0;
+    draw_bound(mode, count, true, index_count);
+}
+
+// Draws an array of the show's through its own buffers (see cached_array).
+void draw_array(GLenum mode, const unsigned char* vertices, int count) {
+    if (count <= 0) return;
+    if (!drawable_mode(mode)) {
+        set_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (!make_objects()) return;
+    cached_array& a = array_cache[vertices];
+    if (a.vao == 0) {
+        glGenVertexArrays(1, &a.vao);
+        glGenBuffers(1, &a.vbo);
+        glGenBuffers(1, &a.ibo);
+        bind_vao(a.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, a.ibo);
+        point_attributes();
+    }
+    bind_vao(a.vao);
+    a.last_frame = frame_number;
+    const size_t size = static_cast<size_t>(count) * kFloatsPerVertex * sizeof(float);
+    if (a.bytes.size() != size || std::memcmp(a.bytes.data(), vertices, size) != 0) {
+        a.bytes.assign(vertices, vertices + size);
+        glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), vertices, GL_STATIC_DRAW);
+    }
+    const bool refresh = a.mode != mode || a.count != count;
+    a.mode = mode;
+    a.count = count;
+    draw_bound(mode, count, refresh, a.index_count);
+}
+
+// At each frame's clear: arrays not drawn in the last two frames are dropped.
+void age_array_cache() {
+    ++frame_number;
+    for (auto it = array_cache.begin(); it != array_cache.end();) {
+        if (frame_number - it->second.last_frame > 2) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            if (obj.bound_vao == it->second.vao) obj.bound_vao = 0;
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = array_cache.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -950,7 +1071,7 @@ void glffDrawArrays(GLenum mode, GLint first, GLsizei count) {
     const size_t packed = kFloatsPerVertex * sizeof(float);
     const unsigned char* start = g.array + static_cast<size_t>(first) * g.array_stride;
     if (static_cast<size_t>(g.array_stride) == packed) {
-        draw(mode, reinterpret_cast<const float*>(start), count);
+        draw_array(mode, start, count);
         return;
     }
     static std::vector<float> gathered;
@@ -964,7 +1085,10 @@ void glffDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void glffBlendFunc(GLenum s, GLenum d) { glBlendFunc(s, d); }
 void glffDepthFunc(GLenum f) { glDepthFunc(f); }
 void glffCullFace(GLenum m) { glCullFace(m); }
-void glffClear(GLbitfield mask) { glClear(mask); }
+void glffClear(GLbitfield mask) {
+    if (mask & GL_COLOR_BUFFER_BIT) age_array_cache();
+    glClear(mask);
+}
 void glffClearColor(GLfloat r, GLfloat gr, GLfloat b, GLfloat a) { glClearColor(r, gr, b, a); }
 void glffViewport(GLint x, GLint y, GLsizei w, GLsizei h) { glViewport(x, y, w, h); }
 void glffReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* pixels) {
@@ -1006,6 +1130,8 @@ void glff_present(void) {
 void glff_reset(void) {
     g = state{};
     obj = gl_objects{};
+    array_cache.clear();
+    frame_number = 0;
     g.lights[0].diffuse[0] = g.lights[0].diffuse[1] = g.lights[0].diffuse[2] = 1.0f;
     g.lights[0].specular[0] = g.lights[0].specular[1] = g.lights[0].specular[2] = 1.0f;
 }
