@@ -47,6 +47,7 @@ Module.showAudio = {
       if (c.source !== s) return;
       c.ended = true;
       c.playing = false;
+      console.log('music reached its end');
       Module._web_audio_channel_ended(handle);
     };
     c.source = s;
@@ -86,6 +87,7 @@ Module.showAudio = {
   volume: function (level) {
     if (!this.gain) return;
     this.gain.gain.linearRampToValueAtTime(level, this.ctx.currentTime + 0.023);
+    if (level === 0) console.log('music faded out (audio clock ' + this.ctx.currentTime.toFixed(2) + ' s)');
   },
 
   release: function () {
