@@ -146,18 +146,25 @@ struct state {
 
 state g;
 
+// One compiled variant of the layer's shaders: the switches (lighting, texturing,
+// fog mode, ...) are compiled in rather than tested per vertex and fragment.
+struct program_info {
+    GLuint program = 0;
+    GLint u_modelview = -1, u_projection = -1, u_normal_matrix = -1, u_base = -1, u_mat_ambient = -1,
+          u_mat_diffuse = -1, u_mat_specular = -1, u_shininess = -1, u_light_count = -1, u_l_ambient = -1,
+          u_l_diffuse = -1, u_l_specular = -1, u_l_position = -1, u_l_spot = -1, u_l_attenuation = -1,
+          u_env_color = -1, u_fog = -1, u_fog_color = -1, u_sampler = -1;
+    // What each uniform was last given: a value that has not changed is not sent again.
+    std::unordered_map<GLint, std::vector<float>> uniform_values;
+};
+
 // GL objects of the layer, made at the first draw in the current context.
 struct gl_objects {
     bool ready = false;
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
-    GLint u_modelview = -1, u_projection = -1, u_normal_matrix = -1, u_lighting = -1, u_local_viewer = -1,
-          u_base = -1, u_mat_ambient = -1, u_mat_diffuse = -1, u_mat_specular = -1, u_shininess = -1,
-          u_light_count = -1, u_l_ambient = -1, u_l_diffuse = -1, u_l_specular = -1, u_l_position = -1,
-          u_l_spot = -1, u_l_attenuation = -1, u_normalize = -1, u_texturing = -1, u_env_mode = -1,
-          u_env_color = -1, u_fog_mode = -1, u_fog = -1, u_fog_color = -1, u_sampler = -1;
-    // What each uniform was last given: a value that has not changed is not sent again.
-    std::unordered_map<GLint, std::vector<float>> uniform_values;
+    GLuint vao = 0, vbo = 0, ibo = 0;
     GLuint bound_vao = 0;
+    std::unordered_map<unsigned, program_info> programs;  // by variant key; program 0: does not build
+    program_info* current = nullptr;
 };
 gl_objects obj;
 
@@ -176,7 +183,10 @@ struct cached_array {
 std::unordered_map<const void*, cached_array> array_cache;
 unsigned frame_number = 0;
 
-const char* const kVertexShader = R"(#version 300 es
+// Both shaders are compiled with LIGHTING, LOCAL_VIEWER, NORMALIZE, TEXTURING,
+// ENV_MODE (0 modulate, 1 replace, 2 decal, 3 blend) and FOG_MODE (0 none,
+// 1 linear, 2 exp, 3 exp2) defined.
+const char* const kVertexShader = R"(
 precision highp float;
 layout(location = 0) in vec4 a_tex;
 layout(location = 1) in vec4 a_color;
@@ -184,10 +194,11 @@ layout(location = 2) in vec3 a_normal;
 layout(location = 3) in vec4 a_position;
 uniform mat4 u_modelview;
 uniform mat4 u_projection;
+out vec4 v_color;
+out vec4 v_tex;
+out float v_fog;
+#if LIGHTING
 uniform mat3 u_normal_matrix;
-uniform bool u_lighting;
-uniform bool u_local_viewer;
-uniform bool u_normalize;
 uniform vec4 u_base;  // emission + model ambient * material ambient
 uniform vec4 u_mat_ambient;
 uniform vec4 u_mat_diffuse;
@@ -200,23 +211,26 @@ uniform vec4 u_l_specular[8];
 uniform vec4 u_l_position[8];
 uniform vec4 u_l_spot[8];         // eye-space direction, cosine of the cutoff (below -1: no spot)
 uniform vec4 u_l_attenuation[8];  // constant, linear, quadratic, spot exponent
-out vec4 v_color;
-out vec4 v_tex;
-out float v_fog;
+#endif
 void main() {
     vec4 eye = u_modelview * a_position;
     gl_Position = u_projection * eye;
     gl_PointSize = 1.0;
     v_tex = a_tex;
     v_fog = abs(eye.z);
-    if (!u_lighting) {
-        v_color = clamp(a_color, 0.0, 1.0);
-        return;
-    }
+#if !LIGHTING
+    v_color = clamp(a_color, 0.0, 1.0);
+#else
     vec3 n = u_normal_matrix * a_normal;
-    if (u_normalize) n = normalize(n);
+#if NORMALIZE
+    n = normalize(n);
+#endif
     vec3 v = eye.xyz / eye.w;
-    vec3 to_eye = u_local_viewer ? normalize(-v) : vec3(0.0, 0.0, 1.0);
+#if LOCAL_VIEWER
+    vec3 to_eye = normalize(-v);
+#else
+    vec3 to_eye = vec3(0.0, 0.0, 1.0);
+#endif
     vec3 c = u_base.rgb;
     for (int i = 0; i < u_light_count; ++i) {
         vec4 p = u_l_position[i];
@@ -247,39 +261,46 @@ void main() {
         c += k * term;
     }
     v_color = vec4(clamp(c, 0.0, 1.0), clamp(u_mat_diffuse.a, 0.0, 1.0));
+#endif
 }
 )";
 
-const char* const kFragmentShader = R"(#version 300 es
+const char* const kFragmentShader = R"(
 precision highp float;
 in vec4 v_color;
 in vec4 v_tex;
 in float v_fog;
-uniform bool u_texturing;
-uniform int u_env_mode;   // 0 modulate, 1 replace, 2 decal, 3 blend
 uniform vec4 u_env_color;
 uniform sampler2D u_sampler;
-uniform int u_fog_mode;   // 0 none, 1 linear, 2 exp, 3 exp2
 uniform vec3 u_fog;       // density, start, end
 uniform vec4 u_fog_color;
 out vec4 o_color;
 void main() {
     vec4 c = v_color;
-    if (u_texturing) {
-        vec2 st = v_tex.w != 0.0 ? v_tex.xy / v_tex.w : v_tex.xy;
-        vec4 t = texture(u_sampler, st);
-        if (u_env_mode == 0) c *= t;
-        else if (u_env_mode == 1) c = t;
-        else if (u_env_mode == 2) c.rgb = mix(c.rgb, t.rgb, t.a);
-        else { c.rgb = mix(c.rgb, u_env_color.rgb, t.rgb); c.a *= t.a; }
-    }
-    if (u_fog_mode != 0) {
-        float f;
-        if (u_fog_mode == 1) f = (u_fog.z - v_fog) / (u_fog.z - u_fog.y);
-        else if (u_fog_mode == 2) f = exp(-u_fog.x * v_fog);
-        else f = exp(-(u_fog.x * v_fog) * (u_fog.x * v_fog));
-        c.rgb = mix(u_fog_color.rgb, c.rgb, clamp(f, 0.0, 1.0));
-    }
+#if TEXTURING
+    vec2 st = v_tex.w != 0.0 ? v_tex.xy / v_tex.w : v_tex.xy;
+    vec4 t = texture(u_sampler, st);
+#if ENV_MODE == 0
+    c *= t;
+#elif ENV_MODE == 1
+    c = t;
+#elif ENV_MODE == 2
+    c.rgb = mix(c.rgb, t.rgb, t.a);
+#else
+    c.rgb = mix(c.rgb, u_env_color.rgb, t.rgb);
+    c.a *= t.a;
+#endif
+#endif
+#if FOG_MODE != 0
+#if FOG_MODE == 1
+    float f = (u_fog.z - v_fog) / (u_fog.z - u_fog.y);
+#elif FOG_MODE == 2
+    float f = exp(-u_fog.x * v_fog);
+#else
+    float f = exp(-(u_fog.x * v_fog) * (u_fog.x * v_fog));
+#endif
+    c.rgb = mix(u_fog_color.rgb, c.rgb, clamp(f, 0.0, 1.0));
+#endif
     o_color = c;
 }
 )";
@@ -294,9 +315,10 @@ void unsupported(const char* what, GLenum value) {
     set_error(GL_INVALID_ENUM);
 }
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const char* header, const char* source) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {header, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -311,55 +333,68 @@ GLuint compile(GLenum kind, const char* source) {
 
 void point_attributes();
 
-bool make_objects() {
-    if (obj.ready) return obj.program != 0;
-    obj.ready = true;
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::printf("glff: shaders do not link: %s\n", log);
-        std::fflush(stdout);
-        glDeleteProgram(p);
-        return false;
-    }
-    obj.program = p;
-#define GLFF_UNIFORM(name) obj.name = glGetUniformLocation(p, #name)
-    GLFF_UNIFORM(u_modelview);
-    GLFF_UNIFORM(u_projection);
-    GLFF_UNIFORM(u_normal_matrix);
-    GLFF_UNIFORM(u_lighting);
-    GLFF_UNIFORM(u_local_viewer);
-    GLFF_UNIFORM(u_normalize);
-    GLFF_UNIFORM(u_base);
-    GLFF_UNIFORM(u_mat_ambient);
-    GLFF_UNIFORM(u_mat_diffuse);
-    GLFF_UNIFORM(u_mat_specular);
-    GLFF_UNIFORM(u_shininess);
-    GLFF_UNIFORM(u_light_count);
-    GLFF_UNIFORM(u_l_ambient);
-    GLFF_UNIFORM(u_l_diffuse);
-    GLFF_UNIFORM(u_l_specular);
-    GLFF_UNIFORM(u_l_position);
-    GLFF_UNIFORM(u_l_spot);
-    GLFF_UNIFORM(u_l_attenuation);
-    GLFF_UNIFORM(u_texturing);
-    GLFF_UNIFORM(u_env_mode);
-    GLFF_UNIFORM(u_env_color);
-    GLFF_UNIFORM(u_sampler);
-    GLFF_UNIFORM(u_fog_mode);
-    GLFF_UNIFORM(u_fog);
-    GLFF_UNIFORM(u_fog_color);
+// The variant for a key (see variant_key), compiled at its first use.
+program_info* use_program(unsigned key) {
+    auto found = obj.programs.find(key);
+    if (found == obj.programs.end()) {
+        char header[200];
+        std::snprintf(header, sizeof header,
+                      "#version 300 es\n#define LIGHTING %u\n#define LOCAL_VIEWER %u\n#define NORMALIZE %u\n"
+                      "#define TEXTURING %u\n#define ENV_MODE %u\n#define FOG_MODE %u\n",
+                      key & 1u, (key >> 1) & 1u, (key >> 2) & 1u, (key >> 3) & 1u, (key >> 4) & 3u, (key >> 6) & 3u);
+        program_info& info = obj.programs[key];
+        const GLuint vs = compile(GL_VERTEX_SHADER, header, kVertexShader);
+        const GLuint fs = compile(GL_FRAGMENT_SHADER, header, kFragmentShader);
+        GLuint p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(p, sizeof log, nullptr, log);
+            std::printf("glff: shaders do not link: %s\n", log);
+            std::fflush(stdout);
+            glDeleteProgram(p);
+            return nullptr;
+        }
+        info.program = p;
+#define GLFF_UNIFORM(name) info.name = glGetUniformLocation(p, #name)
+        GLFF_UNIFORM(u_modelview);
+        GLFF_UNIFORM(u_projection);
+        GLFF_UNIFORM(u_normal_matrix);
+        GLFF_UNIFORM(u_base);
+        GLFF_UNIFORM(u_mat_ambient);
+        GLFF_UNIFORM(u_mat_diffuse);
+        GLFF_UNIFORM(u_mat_specular);
+        GLFF_UNIFORM(u_shininess);
+        GLFF_UNIFORM(u_light_count);
+        GLFF_UNIFORM(u_l_ambient);
+        GLFF_UNIFORM(u_l_diffuse);
+        GLFF_UNIFORM(u_l_specular);
+        GLFF_UNIFORM(u_l_position);
+        GLFF_UNIFORM(u_l_spot);
+        GLFF_UNIFORM(u_l_attenuation);
+        GLFF_UNIFORM(u_env_color);
+        GLFF_UNIFORM(u_sampler);
+        GLFF_UNIFORM(u_fog);
+        GLFF_UNIFORM(u_fog_color);
 #undef GLFF_UNIFORM
+        found = obj.programs.find(key);
+    }
+    program_info* info = &found->second;
+    if (info->program == 0) return nullptr;
+    if (obj.current != info) glUseProgram(info->program);
+    obj.current = info;
+    return info;
+}
+
+bool make_objects() {
+    if (obj.ready) return true;
+    obj.ready = true;
     glGenVertexArrays(1, &obj.vao);
     glGenBuffers(1, &obj.vbo);
     glGenBuffers(1, &obj.ibo);
@@ -368,8 +403,7 @@ bool make_objects() {
     glBindBuffer(GL_ARRAY_BUFFER, obj.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, obj.ibo);
     point_attributes();
-    // The layer's only program and texture unit: bound once for the context's life.
-    glUseProgram(p);
+    // The layer's only texture unit.
     glActiveTexture(GL_TEXTURE0);
     return true;
 }
@@ -411,7 +445,7 @@ int fog_mode_index() {
 
 bool uniform_changed(GLint location, const float* v, size_t n) {
     if (location < 0) return false;
-    std::vector<float>& last = obj.uniform_values[location];
+    std::vector<float>& last = obj.current->uniform_values[location];
     if (last.size() == n && std::memcmp(last.data(), v, n * sizeof(float)) == 0) return false;
     last.assign(v, v + n);
     return true;
@@ -437,25 +471,35 @@ void uniform_matrix4(GLint location, const float* v) {
     if (uniform_changed(location, v, 16)) glUniformMatrix4fv(location, 1, GL_FALSE, v);
 }
 
-void load_uniforms() {
+// The variant the current state needs: lighting, local viewer, normalize,
+// texturing, the environment mode, the fog mode.
+unsigned variant_key(bool texturing) {
+    const unsigned lit = g.lighting ? 1u : 0u;
+    return lit | (lit && g.local_viewer ? 2u : 0u) | (lit && g.normalize ? 4u : 0u) | (texturing ? 8u : 0u) |
+           (texturing ? static_cast<unsigned>(env_mode_index(g.env_mode)) << 4 : 0u) |
+           static_cast<unsigned>(fog_mode_index()) << 6;
+}
+
+// Selects the variant and sends what changed; false when it cannot be built.
+bool load_uniforms() {
+    const bool tex = texturing_active();
+    program_info* P = use_program(variant_key(tex));
+    if (!P) return false;
     const mat4& mv = g.modelview.back();
-    uniform_matrix4(obj.u_modelview, mv.m);
-    uniform_matrix4(obj.u_projection, g.projection.back().m);
-    uniform1i(obj.u_lighting, g.lighting ? 1 : 0);
+    uniform_matrix4(P->u_modelview, mv.m);
+    uniform_matrix4(P->u_projection, g.projection.back().m);
     if (g.lighting) {
         float nm[9];
         normal_matrix(mv, nm);
-        uniform_matrix3(obj.u_normal_matrix, nm);
-        uniform1i(obj.u_local_viewer, g.local_viewer ? 1 : 0);
-        uniform1i(obj.u_normalize, g.normalize ? 1 : 0);
+        uniform_matrix3(P->u_normal_matrix, nm);
         const material_state& m = g.front;
         float base[4];
         for (int i = 0; i < 4; ++i) base[i] = m.emission[i] + g.model_ambient[i] * m.ambient[i];
-        uniform4fv(obj.u_base, 1, base);
-        uniform4fv(obj.u_mat_ambient, 1, m.ambient);
-        uniform4fv(obj.u_mat_diffuse, 1, m.diffuse);
-        uniform4fv(obj.u_mat_specular, 1, m.specular);
-        uniform1f(obj.u_shininess, m.shininess);
+        uniform4fv(P->u_base, 1, base);
+        uniform4fv(P->u_mat_ambient, 1, m.ambient);
+        uniform4fv(P->u_mat_diffuse, 1, m.diffuse);
+        uniform4fv(P->u_mat_specular, 1, m.specular);
+        uniform1f(P->u_shininess, m.shininess);
         float amb[kLights * 4], dif[kLights * 4], spe[kLights * 4], pos[kLights * 4], spot[kLights * 4],
             att[kLights * 4];
         int n = 0;
@@ -472,27 +516,25 @@ void load_uniforms() {
             att[4 * n + 3] = l.spot_exponent;
             ++n;
         }
-        uniform1i(obj.u_light_count, n);
+        uniform1i(P->u_light_count, n);
         if (n > 0) {
-            uniform4fv(obj.u_l_ambient, n, amb);
-            uniform4fv(obj.u_l_diffuse, n, dif);
-            uniform4fv(obj.u_l_specular, n, spe);
-            uniform4fv(obj.u_l_position, n, pos);
-            uniform4fv(obj.u_l_spot, n, spot);
-            uniform4fv(obj.u_l_attenuation, n, att);
+            uniform4fv(P->u_l_ambient, n, amb);
+            uniform4fv(P->u_l_diffuse, n, dif);
+            uniform4fv(P->u_l_specular, n, spe);
+            uniform4fv(P->u_l_position, n, pos);
+            uniform4fv(P->u_l_spot, n, spot);
+            uniform4fv(P->u_l_attenuation, n, att);
         }
     }
-    const bool tex = texturing_active();
-    uniform1i(obj.u_texturing, tex ? 1 : 0);
-    uniform1i(obj.u_env_mode, env_mode_index(g.env_mode));
-    uniform4fv(obj.u_env_color, 1, g.env_color);
-    uniform1i(obj.u_sampler, 0);
-    const int fog = fog_mode_index();
-    uniform1i(obj.u_fog_mode, fog);
-    if (fog) {
-        uniform3f(obj.u_fog, g.fog_density, g.fog_start, g.fog_end);
-        uniform4fv(obj.u_fog_color, 1, g.fog_color);
+    if (tex) {
+        uniform4fv(P->u_env_color, 1, g.env_color);
+        uniform1i(P->u_sampler, 0);
     }
+    if (fog_mode_index() != 0) {
+        uniform3f(P->u_fog, g.fog_density, g.fog_start, g.fog_end);
+        uniform4fv(P->u_fog_color, 1, g.fog_color);
+    }
+    return true;
 }
 
 // Indices that turn the legacy primitives without an ES equivalent into triangles,
@@ -561,7 +603,7 @@ void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count) {
         std::printf("glff: flat shading is drawn smooth\n");
         std::fflush(stdout);
     }
-    load_uniforms();
+    if (!load_uniforms()) return;
     if (native_mode(mode)) {
         glDrawArrays(mode, 0, count);
         return;
