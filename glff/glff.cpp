@@ -97,8 +97,11 @@ struct state {
     bool fog = false;
     bool texture_2d = false;
     bool normalize = false;
-    // Capabilities the context keeps; mirrored for glIsEnabled.
+    // Capabilities and functions the context keeps; mirrored for glIsEnabled and
+    // so that a call that changes nothing is not passed on (the show sets its
+    // state before every element it draws).
     bool depth_test = false, blend = false, cull_face = false;
+    GLenum blend_src = GL_ONE, blend_dst = GL_ZERO, depth_func = GL_LESS, cull_mode = GL_BACK;
 
     GLenum matrix_mode = E::MODELVIEW;
     std::vector<mat4> modelview{identity()};
@@ -151,7 +154,7 @@ state g;
 struct program_info {
     GLuint program = 0;
     GLint u_modelview = -1, u_projection = -1, u_normal_matrix = -1, u_base = -1, u_mat_ambient = -1,
-          u_mat_diffuse = -1, u_mat_specular = -1, u_shininess = -1, u_light_count = -1, u_l_ambient = -1,
+          u_mat_diffuse = -1, u_mat_specular = -1, u_shininess = -1, u_l_ambient = -1,
           u_l_diffuse = -1, u_l_specular = -1, u_l_position = -1, u_l_spot = -1, u_l_attenuation = -1,
           u_env_color = -1, u_fog = -1, u_fog_color = -1, u_sampler = -1;
     // What each uniform was last given: a value that has not changed is not sent again.
@@ -183,9 +186,9 @@ struct cached_array {
 std::unordered_map<const void*, cached_array> array_cache;
 unsigned frame_number = 0;
 
-// Both shaders are compiled with LIGHTING, LOCAL_VIEWER, NORMALIZE, TEXTURING,
-// ENV_MODE (0 modulate, 1 replace, 2 decal, 3 blend) and FOG_MODE (0 none,
-// 1 linear, 2 exp, 3 exp2) defined.
+// Both shaders are compiled with LIGHTING, LOCAL_VIEWER, NORMALIZE,
+// LIGHT_COUNT (enabled lights, packed first), TEXTURING, ENV_MODE (0 modulate,
+// 1 replace, 2 decal, 3 blend) and FOG_MODE (0 none, 1 linear, 2 exp, 3 exp2) defined.
 const char* const kVertexShader = R"(
 precision highp float;
 layout(location = 0) in vec4 a_tex;
@@ -204,7 +207,6 @@ uniform vec4 u_mat_ambient;
 uniform vec4 u_mat_diffuse;
 uniform vec4 u_mat_specular;
 uniform float u_shininess;
-uniform int u_light_count;
 uniform vec4 u_l_ambient[8];
 uniform vec4 u_l_diffuse[8];
 uniform vec4 u_l_specular[8];
@@ -232,7 +234,7 @@ void main() {
     vec3 to_eye = vec3(0.0, 0.0, 1.0);
 #endif
     vec3 c = u_base.rgb;
-    for (int i = 0; i < u_light_count; ++i) {
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
         vec4 p = u_l_position[i];
         vec3 l;
         float k = 1.0;
@@ -340,8 +342,9 @@ program_info* use_program(unsigned key) {
         char header[200];
         std::snprintf(header, sizeof header,
                       "#version 300 es\n#define LIGHTING %u\n#define LOCAL_VIEWER %u\n#define NORMALIZE %u\n"
-                      "#define TEXTURING %u\n#define ENV_MODE %u\n#define FOG_MODE %u\n",
-                      key & 1u, (key >> 1) & 1u, (key >> 2) & 1u, (key >> 3) & 1u, (key >> 4) & 3u, (key >> 6) & 3u);
+                      "#define TEXTURING %u\n#define ENV_MODE %u\n#define FOG_MODE %u\n#define LIGHT_COUNT %u\n",
+                      key & 1u, (key >> 1) & 1u, (key >> 2) & 1u, (key >> 3) & 1u, (key >> 4) & 3u, (key >> 6) & 3u,
+                      (key >> 8) & 15u);
         program_info& info = obj.programs[key];
         const GLuint vs = compile(GL_VERTEX_SHADER, header, kVertexShader);
         const GLuint fs = compile(GL_FRAGMENT_SHADER, header, kFragmentShader);
@@ -371,7 +374,6 @@ program_info* use_program(unsigned key) {
         GLFF_UNIFORM(u_mat_diffuse);
         GLFF_UNIFORM(u_mat_specular);
         GLFF_UNIFORM(u_shininess);
-        GLFF_UNIFORM(u_light_count);
         GLFF_UNIFORM(u_l_ambient);
         GLFF_UNIFORM(u_l_diffuse);
         GLFF_UNIFORM(u_l_specular);
@@ -472,12 +474,15 @@ void uniform_matrix4(GLint location, const float* v) {
 }
 
 // The variant the current state needs: lighting, local viewer, normalize,
-// texturing, the environment mode, the fog mode.
+// texturing, the environment mode, the fog mode, the number of lights.
 unsigned variant_key(bool texturing) {
     const unsigned lit = g.lighting ? 1u : 0u;
+    unsigned lights = 0;
+    if (lit)
+        for (const light_state& l : g.lights) lights += l.enabled ? 1u : 0u;
     return lit | (lit && g.local_viewer ? 2u : 0u) | (lit && g.normalize ? 4u : 0u) | (texturing ? 8u : 0u) |
            (texturing ? static_cast<unsigned>(env_mode_index(g.env_mode)) << 4 : 0u) |
-           static_cast<unsigned>(fog_mode_index()) << 6;
+           static_cast<unsigned>(fog_mode_index()) << 6 | lights << 8;
 }
 
 // Selects the variant and sends what changed; false when it cannot be built.
@@ -516,7 +521,6 @@ bool load_uniforms() {
             att[4 * n + 3] = l.spot_exponent;
             ++n;
         }
-        uniform1i(P->u_light_count, n);
         if (n > 0) {
             uniform4fv(P->u_l_ambient, n, amb);
             uniform4fv(P->u_l_diffuse, n, dif);
@@ -708,6 +712,7 @@ void set_capability(GLenum cap, bool on) {
     if (bool* c = capability(cap)) {
         *c = on;
     } else if (bool* cc = context_capability(cap)) {
+        if (*cc == on) return;
         *cc = on;
         if (on) glEnable(cap); else glDisable(cap);
     } else {
@@ -1124,9 +1129,22 @@ void glffDrawArrays(GLenum mode, GLint first, GLsizei count) {
     draw(mode, gathered.data(), count);
 }
 
-void glffBlendFunc(GLenum s, GLenum d) { glBlendFunc(s, d); }
-void glffDepthFunc(GLenum f) { glDepthFunc(f); }
-void glffCullFace(GLenum m) { glCullFace(m); }
+void glffBlendFunc(GLenum s, GLenum d) {
+    if (s == g.blend_src && d == g.blend_dst) return;
+    g.blend_src = s;
+    g.blend_dst = d;
+    glBlendFunc(s, d);
+}
+void glffDepthFunc(GLenum f) {
+    if (f == g.depth_func) return;
+    g.depth_func = f;
+    glDepthFunc(f);
+}
+void glffCullFace(GLenum m) {
+    if (m == g.cull_mode) return;
+    g.cull_mode = m;
+    glCullFace(m);
+}
 void glffClear(GLbitfield mask) {
     if (mask & GL_COLOR_BUFFER_BIT) age_array_cache();
     glClear(mask);
