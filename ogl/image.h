@@ -1,5 +1,5 @@
-// Pictures decoded for upload: the PNG reader (libpng) and the 8-bit BMP
-// reader, both working on bytes in memory, plus the data-file wrappers.
+// Pictures decoded for upload: the PNG reader and the 8-bit BMP reader, both
+// working on bytes in memory, plus the data-file wrappers.
 #pragma once
 #include <cstddef>
 #include <cstdint>

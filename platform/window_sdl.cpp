@@ -26,6 +26,22 @@ struct window {
 
 namespace {
 
+// The context the drawing code needs: a compatibility one for the legacy calls,
+// or OpenGL ES 3 where they go through the fixed-function layer.
+void request_context_profile() {
+#ifdef SHOW_GL_ES3
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+#endif
+}
+
+}  // namespace
+
+namespace {
+
 // Window records stay valid until video_close, so a destroyed window still
 // answers window_alive and takes messages; video_close releases them.
 std::vector<std::unique_ptr<window>> g_windows;
@@ -152,7 +168,7 @@ int choose_pixel_format(window* w, const pixel_format_request& req) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 1);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 1);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    request_context_profile();
     if (!w->sdl) {
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
         if (w->popup) flags |= SDL_WINDOW_BORDERLESS;
@@ -290,7 +306,7 @@ offscreen_gl::offscreen_gl(int width, int height) : width_(width), height_(heigh
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    request_context_profile();
     SDL_Window* w = SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w) {
         error_ = SDL_GetError();

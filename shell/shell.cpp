@@ -202,7 +202,7 @@ bool check_data_files() {
     return true;
 }
 
-int run_show(const shell_settings& settings, int argc, char** argv) {
+int shell_start(const shell_settings& settings, int argc, char** argv) {
     options opt;
     if (!parse_options(argc, argv, opt)) {
         std::fprintf(stderr,
@@ -325,25 +325,29 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
         }
         rehearsal_begin(rc, opt.start);
     }
+    return -1;
+}
 
-    // 16. Draw whenever no message waits; otherwise handle one message.
+// 16. Draw whenever no message waits; otherwise handle one message.
+int shell_iteration() {
     platform::message msg;
-    for (;;) {
-        const bool waiting = platform::peek_message();
-        if (running && !waiting && rehearsing()) {
-            running = rehearsal_frame(present_frame);
-            continue;
-        }
-        if (running && !waiting) {
-            running = show_frame(show_time());
-            if (running == 2) present_frame();
-            continue;
-        }
-        if (!running) platform::send_message(g_window, {platform::MSG_CLOSE, 0});
-        if (platform::get_message(msg) != 1) break;
-        platform::dispatch_message(g_window, msg);
+    const bool waiting = platform::peek_message();
+    if (running && !waiting && rehearsing()) {
+        running = rehearsal_frame(present_frame);
+        return 2;
     }
+    if (running && !waiting) {
+        running = show_frame(show_time());
+        if (running == 2) present_frame();
+        return 2;
+    }
+    if (!running) platform::send_message(g_window, {platform::MSG_CLOSE, 0});
+    if (platform::get_message(msg) != 1) return 0;
+    platform::dispatch_message(g_window, msg);
+    return 1;
+}
 
+int shell_finish() {
     // 17-18.
     for (int v = 100; v >= 0; --v) {
         platform::audio_set_volume(v);
@@ -353,4 +357,12 @@ int run_show(const shell_settings& settings, int argc, char** argv) {
     rehearsal_end();
     platform::video_close();
     return 0;
+}
+
+int run_show(const shell_settings& settings, int argc, char** argv) {
+    const int status = shell_start(settings, argc, argv);
+    if (status >= 0) return status;
+    while (shell_iteration() != 0) {
+    }
+    return shell_finish();
 }

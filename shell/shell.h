@@ -26,6 +26,16 @@ shell_settings windowed_settings();
 // --data, --no-vsync); returns the process exit status.
 int run_show(const shell_settings& settings, int argc, char** argv);
 
+// run_show in three steps, for a platform whose main loop is driven from
+// outside (a browser calls one step per display frame):
+// shell_start does everything up to the loop: -1 when the loop is to run,
+// else the exit status. shell_iteration is one pass of the loop: 0 when it
+// is over, 1 when it handled a message, 2 when the show had its turn to draw.
+// shell_finish fades the music out and releases everything; the exit status.
+int shell_start(const shell_settings& settings, int argc, char** argv);
+int shell_iteration();
+int shell_finish();
+
 // The show window's procedure: context set-up on create, teardown on close
 // and destroy, Escape and the space-bar time log on characters.
 int shell_window_proc(platform::window* w, const platform::message& m);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless (no display, no sound card
-# needed); then the same tests in a build with AddressSanitizer (leaks too) and
+# needed); then the web build and its stills in headless Chromium; then the
+# same tests in a build with AddressSanitizer (leaks too) and
 # UndefinedBehaviorSanitizer; then, when clang is there, each fuzz target for a
 # short fixed run from its seed corpus. SHOW_BUILD_DIR names the first build
 # folder (default build); the others are <it>-asan and <it>-fuzz.
@@ -17,7 +18,15 @@ section() { echo "== $1 ($(date +%T), ${SECONDS}s)"; }
 section "build and test"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE web)
+
+# The web build, and its stills in headless Chromium against show_capture.
+section "web build and stills"
+bash tools/web.sh --no-serve
+dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" ||
+  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends chromium; }
+cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
+(cd "$build" && ctest --output-on-failure --timeout 1500 -L web)
 
 # Sanitizers: the data pack is not generated again, the first build's is used.
 section "sanitizer build and test"
@@ -29,7 +38,9 @@ ln -sfn "$root/$build/data" "$asan/data"
   export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
   export LSAN_OPTIONS=suppressions=$root/tools/lsan_driver.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 1200
+  # The whole show through the fixed-function layer is a comparison of pictures, minutes long under
+  # the sanitizers; the layer's own tests cover its memory use here.
+  cd "$asan" && ctest --output-on-failure -j "$jobs" --timeout 1200 -E FixedFunctionLayerShow
 )
 
 # Fuzzing: a fixed number of runs per target, seeded, so a run can be repeated.

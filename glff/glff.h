@@ -1,0 +1,109 @@
+// The fixed-function layer: the legacy OpenGL calls the show makes, carried out
+// over OpenGL ES 3 / WebGL 2 with shaders and buffers. The entries have the
+// legacy signatures under a "glff" prefix; glff/gl_names.h sends the show's gl*
+// calls here in a build that uses the layer. Needs a current ES 3 context.
+//
+// Covered: immediate mode (current colour, normal, texture coordinate), the
+// two matrix stacks, eight lights computed per vertex as OpenGL 1.1 does
+// (local viewer, attenuation, spots), front materials with emission, linear,
+// exp and exp2 fog, texture environment modulate/replace/decal, blending,
+// depth, culling, interleaved arrays (T4F_C4F_N3F_V4F) and the GL_RGB5_A1
+// picture store, read back with glGetTexImage.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Enable and query.
+void glffEnable(GLenum cap);
+void glffDisable(GLenum cap);
+GLboolean glffIsEnabled(GLenum cap);
+GLenum glffGetError(void);
+
+// Immediate mode.
+void glffBegin(GLenum mode);
+void glffEnd(void);
+void glffVertex2f(GLfloat x, GLfloat y);
+void glffVertex2i(GLint x, GLint y);
+void glffVertex3f(GLfloat x, GLfloat y, GLfloat z);
+void glffColor3f(GLfloat r, GLfloat g, GLfloat b);
+void glffColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+void glffNormal3f(GLfloat x, GLfloat y, GLfloat z);
+void glffTexCoord2f(GLfloat s, GLfloat t);
+
+// Matrices.
+void glffMatrixMode(GLenum mode);
+void glffLoadIdentity(void);
+void glffLoadMatrixf(const GLfloat* m);
+void glffFrustum(double left, double right, double bottom, double top, double near_val, double far_val);
+void glffPushMatrix(void);
+void glffPopMatrix(void);
+void glffOrtho(double left, double right, double bottom, double top, double near_val, double far_val);
+// Saves and restores every attribute the layer keeps, whatever the mask (the
+// show only pushes them all, around an overlay drawn over a finished frame).
+void glffPushAttrib(GLbitfield mask);
+void glffPopAttrib(void);
+
+// Lights, materials, fog, shading.
+void glffLightfv(GLenum light, GLenum pname, const GLfloat* params);
+void glffLightf(GLenum light, GLenum pname, GLfloat param);
+void glffLightModeli(GLenum pname, GLint param);
+void glffMaterialfv(GLenum face, GLenum pname, const GLfloat* params);
+void glffMaterialf(GLenum face, GLenum pname, GLfloat param);
+void glffFogf(GLenum pname, GLfloat param);
+void glffFogi(GLenum pname, GLint param);
+void glffFogfv(GLenum pname, const GLfloat* params);
+void glffShadeModel(GLenum mode);
+
+// Textures.
+void glffGenTextures(GLsizei n, GLuint* textures);
+void glffDeleteTextures(GLsizei n, const GLuint* textures);
+void glffBindTexture(GLenum target, GLuint texture);
+void glffTexParameteri(GLenum target, GLenum pname, GLint param);
+void glffTexParameterf(GLenum target, GLenum pname, GLfloat param);
+void glffTexParameterfv(GLenum target, GLenum pname, const GLfloat* params);
+void glffTexEnvi(GLenum target, GLenum pname, GLint param);
+void glffTexEnvfv(GLenum target, GLenum pname, const GLfloat* params);
+void glffTexImage2D(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height, GLint border,
+                    GLenum format, GLenum type, const GLvoid* pixels);
+void glffGetTexLevelParameteriv(GLenum target, GLint level, GLenum pname, GLint* params);
+void glffGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, GLvoid* pixels);
+void glffPixelStorei(GLenum pname, GLint param);
+
+// Arrays.
+void glffInterleavedArrays(GLenum format, GLsizei stride, const GLvoid* pointer);
+void glffDrawArrays(GLenum mode, GLint first, GLsizei count);
+
+// Passed through to the context.
+void glffBlendFunc(GLenum sfactor, GLenum dfactor);
+void glffDepthFunc(GLenum func);
+void glffCullFace(GLenum mode);
+void glffClear(GLbitfield mask);
+void glffClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+void glffViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void glffReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels);
+void glffFinish(void);
+
+// Back to the initial state of a fresh context, forgetting the layer's GL
+// objects (call with the new context current after replacing the context).
+void glff_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Frames drawn off screen: everything is drawn into a colour + 16-bit depth
+// target of this size, and glff_present copies it to the default framebuffer.
+// For a browser, where the page shows the canvas only after control returns
+// to it: the show clears right after its swap, which must not reach the canvas.
+void glff_offscreen_frame(int width, int height);
+void glff_present(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,100 @@
+// The Web Audio side of platform/audio_web.cpp: decoding, playing, seeking,
+// the output gain and the end of a channel. The page may make the
+// AudioContext itself (Module.audioContext) inside the click that starts the
+// show, which is what lets a browser play sound at all.
+Module.showAudio = {
+  ctx: null,
+  gain: null,
+  channels: {},
+
+  open: function () {
+    if (!this.ctx) {
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return 0;
+      this.ctx = Module.audioContext || new AC();
+      this.gain = this.ctx.createGain();
+      this.gain.connect(this.ctx.destination);
+    }
+    return 1;
+  },
+
+  // Decoding is asynchronous: a channel asked to play before it is decoded
+  // starts when it is, at the place it would have reached by then.
+  load: function (handle, bytes) {
+    var self = this;
+    var c = { buffer: null, failed: false, position: 0, source: null, playing: false, ended: false, askedAt: 0 };
+    this.channels[handle] = c;
+    this.ctx.decodeAudioData(bytes.buffer).then(function (buffer) {
+      c.buffer = buffer;
+      console.log('music decoded: ' + buffer.duration.toFixed(2) + ' s, ' + buffer.sampleRate + ' Hz, ' +
+                  buffer.numberOfChannels + ' channels');
+      if (c.playing) self.startSource(handle, c.position + (self.ctx.currentTime - c.askedAt));
+    }, function (e) {
+      c.failed = true;
+      console.log("Can't decode the music: " + e);
+    });
+  },
+
+  startSource: function (handle, offset) {
+    var c = this.channels[handle];
+    if (!c || !c.buffer) return;
+    if (c.source) { c.source.onended = null; c.source.stop(); }
+    var self = this;
+    var s = this.ctx.createBufferSource();
+    s.buffer = c.buffer;
+    s.connect(this.gain);
+    s.onended = function () {
+      if (c.source !== s) return;
+      c.ended = true;
+      c.playing = false;
+      console.log('music reached its end');
+      Module._web_audio_channel_ended(handle);
+    };
+    c.source = s;
+    c.startedAt = this.ctx.currentTime - offset;
+    if (offset >= c.buffer.duration) offset = c.buffer.duration;
+    s.start(0, offset);
+  },
+
+  play: function (handle, restart) {
+    var c = this.channels[handle];
+    if (!c) return 0;
+    if (restart || c.ended) c.position = 0;
+    c.ended = false;
+    c.playing = true;
+    c.askedAt = this.ctx.currentTime;
+    if (this.ctx.state === 'suspended') this.ctx.resume();
+    this.startSource(handle, c.position);
+    return 1;
+  },
+
+  seek: function (handle, seconds) {
+    var c = this.channels[handle];
+    if (!c) return 0;
+    c.position = seconds;
+    c.ended = false;
+    if (c.playing && c.buffer) this.startSource(handle, seconds);
+    return 1;
+  },
+
+  active: function (handle) {
+    var c = this.channels[handle];
+    return c && c.playing && !c.ended && !c.failed ? 1 : 0;
+  },
+
+  // A linear glide to the new level over about one device buffer; called in a
+  // row (the fade at the end), the glides join into one ramp.
+  volume: function (level) {
+    if (!this.gain) return;
+    this.gain.gain.linearRampToValueAtTime(level, this.ctx.currentTime + 0.023);
+    if (level === 0) console.log('music faded out (audio clock ' + this.ctx.currentTime.toFixed(2) + ' s)');
+  },
+
+  release: function () {
+    for (var h in this.channels) {
+      var c = this.channels[h];
+      if (c.source) { c.source.onended = null; c.source.stop(); }
+    }
+    this.channels = {};
+  }
+};

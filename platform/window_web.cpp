@@ -1,0 +1,178 @@
+// The window layer in a web page: the canvas is the window, WebGL 2 the
+// context (drawn through the fixed-function layer into an off-screen frame
+// that each swap copies to the canvas), keys come from the page, the counter
+// is the page's clock and a message box is a message on the page.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "glff/glff.h"
+#include "platform/window.h"
+
+namespace platform {
+
+struct window {
+    window_proc proc = nullptr;
+    bool alive = false;
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+constexpr int kCanvasWidth = 640;
+constexpr int kCanvasHeight = 480;
+
+std::vector<std::unique_ptr<window>> g_windows;
+std::deque<message> g_queue;
+bool g_keys_hooked = false;
+
+// Escape and space become the characters the shell reads; the page keeps the
+// rest (space would scroll it).
+EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (e->repeat) return EM_FALSE;
+    if (std::char_traits<char>::compare(e->code, "Escape", 7) == 0) {
+        g_queue.push_back({MSG_CHAR, 27});
+        return EM_TRUE;
+    }
+    if (std::char_traits<char>::compare(e->code, "Space", 6) == 0) {
+        g_queue.push_back({MSG_CHAR, 32});
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+}  // namespace
+
+bool video_open(std::string&) {
+    if (!g_keys_hooked) {
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_key);
+        g_keys_hooked = true;
+    }
+    return true;
+}
+
+void video_close() { g_windows.clear(); }
+int screen_width() { return kCanvasWidth; }
+int screen_height() { return kCanvasHeight; }
+
+window* create_window(const char*, int, int, int width, int height, bool, window_proc proc) {
+    g_windows.push_back(std::make_unique<window>());
+    window* w = g_windows.back().get();
+    w->proc = proc;
+    w->alive = true;
+    w->width = width;
+    w->height = height;
+    send_message(w, {MSG_CREATE, 0});
+    return w;
+}
+
+void show_window(window*) {}
+void show_cursor(bool) {}
+
+void destroy_window(window* w) {
+    if (!w || !w->alive) return;
+    send_message(w, {MSG_DESTROY, 0});
+    w->alive = false;
+}
+
+bool window_alive(const window* w) { return w && w->alive; }
+
+// The canvas is 32-bit RGBA with a depth buffer: one format, always chosen.
+int choose_pixel_format(window* w, const pixel_format_request&) { return w ? 1 : 0; }
+int set_pixel_format(window* w, int format) { return w && format == 1 ? 1 : 0; }
+bool describe_pixel_format(window* w, pixel_format_info& info) {
+    info = {};
+    if (!w) return false;
+    info.color_bits = 32;
+    info.red_bits = info.green_bits = info.blue_bits = 8;
+    info.red_shift = 0;
+    info.green_shift = 8;
+    info.blue_shift = 16;
+    return true;
+}
+
+gl_context create_context(window* w) {
+    if (!w) return nullptr;
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 2;
+    a.minorVersion = 0;
+    a.alpha = EM_FALSE;
+    a.depth = EM_FALSE;  // depth lives in the off-screen frame
+    a.antialias = EM_FALSE;
+    // Kept after compositing, so a still can be read back from the canvas.
+    a.preserveDrawingBuffer = EM_TRUE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c = emscripten_webgl_create_context("#canvas", &a);
+    if (c <= 0) return nullptr;
+    return reinterpret_cast<gl_context>(static_cast<intptr_t>(c));
+}
+
+bool make_current(window* w, gl_context c) {
+    if (!w || !c) return emscripten_webgl_make_context_current(0) == EMSCRIPTEN_RESULT_SUCCESS;
+    const auto handle = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(c));
+    if (emscripten_webgl_make_context_current(handle) != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    glff_reset();
+    glff_offscreen_frame(w->width, w->height);
+    return true;
+}
+
+void delete_context(gl_context c) {
+    if (c) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(c)));
+}
+
+void set_vsync(bool) {}  // the browser paces the frames
+
+void swap_buffers(window* w) {
+    if (w) glff_present();
+}
+
+// The page scales the canvas to the window itself; there is no mode to change.
+int change_display_mode(window* w, int, int) { return w ? 0 : -1; }
+void restore_display_mode(window*) {}
+
+bool peek_message() { return !g_queue.empty(); }
+
+// Never waits: the shell asks only when a message is queued.
+int get_message(message& out) {
+    if (g_queue.empty()) return -1;
+    out = g_queue.front();
+    g_queue.pop_front();
+    return out.kind == MSG_QUIT ? 0 : 1;
+}
+
+void dispatch_message(window* w, const message& m) {
+    if (w && w->proc) w->proc(w, m);
+}
+
+void send_message(window* w, const message& m) {
+    if (w && w->proc) w->proc(w, m);
+}
+
+void post_quit_message(int code) { g_queue.push_back({MSG_QUIT, code}); }
+
+int default_window_proc(window*, const message&) { return 0; }
+
+void message_box(window*, const char* text, const char* caption) {
+    EM_ASM({
+        var caption = UTF8ToString($0);
+        var text = UTF8ToString($1);
+        console.log(caption + ": " + text);
+        if (Module.showMessage) Module.showMessage(caption, text);
+    }, caption, text);
+}
+
+int64_t counter() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+int64_t counter_frequency() { return 1000000; }
+
+// The page cannot sleep: the wait is spent on the clock.
+void sleep_ms(int ms) {
+    const double until = emscripten_get_now() + ms;
+    while (emscripten_get_now() < until) {
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+// Entry of the show in a web page: the console program's settings, the page's
+// URL options as its command line, one pass of the shell's loop per display
+// frame. With --still T it is the still mode: no music, show time advancing
+// by exactly 1/60 s per frame (as show_capture does) up to T, that frame left
+// on the canvas, then it stops. With --bench it times the frames of each
+// effect's window the same way and reports frames per second.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/data_files.h"
+#include "platform/runtime_random.h"
+#include "platform/window.h"
+#include "script/player.h"
+#include "script/show_tables.h"
+#include "script/variant.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kStillFps = 60;
+
+void show_ended(int status) {
+    EM_ASM({ if (Module.showEnded) Module.showEnded($0); }, status);
+}
+
+void frame() {
+    int r;
+    do r = shell_iteration();
+    while (r == 1);
+    if (r == 0) {
+        emscripten_cancel_main_loop();
+        show_ended(shell_finish());
+    }
+}
+
+struct still_options {
+    double at = -1.0;
+    double start = 0.0;
+    bool seeded = false;
+    uint32_t seed = 0;
+};
+
+// The window, its context and the loaded show, as for the still mode and the bench.
+platform::window* open_show(const still_options& o) {
+    current_variant = show_variant::console;
+    platform::choose_data_dir(nullptr, nullptr);
+    std::string reason;
+    platform::video_open(reason);
+    const shell_settings settings = console_settings();
+    platform::window* w = platform::create_window(settings.window_title, 0, 0, settings.window_width,
+                                                  settings.window_height, false, shell_window_proc);
+    if (!shell_has_context()) {
+        platform::message_box(w, "This browser gives no WebGL 2 context", "Error");
+        return nullptr;
+    }
+    show_srand(o.seeded ? o.seed : static_cast<uint32_t>(platform::counter()));
+    if (!check_data_files()) return nullptr;
+    show_init();
+    return w;
+}
+
+// The frame at show time `at`, reached from `start` frame by frame.
+int run_still(const still_options& o) {
+    platform::window* w = open_show(o);
+    if (!w) return 1;
+    const double stop = o.at + 0.5 / kStillFps;
+    for (long k = 0;; ++k) {
+        const double t = o.start + static_cast<double>(k) / kStillFps;
+        if (t >= stop) break;
+        const int r = show_frame(t);
+        if (r == 0) break;
+        if (r == 2) {
+            platform::swap_buffers(w);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        if (t + 1e-9 >= o.at) break;
+    }
+    std::printf("Still at %.3f s drawn\n", o.at);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Frames per second in each effect's window: up to three seconds of show time
+// from the window's start, 60 frames to the second, each frame finished (one
+// pixel read back) before the next; the time is the page's clock.
+int run_bench(const still_options& o) {
+    platform::window* w = open_show(o);
+    if (!w) return 1;
+    std::string report;
+    for (int i = 0; i + 1 < SCHEDULE_COUNT && schedule[i].effect; ++i) {
+        const double from = schedule[i].start;
+        const double to = std::min(schedule[i + 1].start, from + 3.0);
+        int frames = 0;
+        const double t0 = emscripten_get_now();
+        for (long k = 0;; ++k) {
+            const double t = from + static_cast<double>(k) / kStillFps;
+            if (t >= to) break;
+            if (show_frame(t) == 2) {
+                platform::swap_buffers(w);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            unsigned char pixel[4];
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            ++frames;
+        }
+        const double seconds = (emscripten_get_now() - t0) / 1000.0;
+        char line[128];
+        std::snprintf(line, sizeof line, "window %2d (%5.1f s): %6.1f frames per second\n", i + 1, from,
+                      seconds > 0.0 ? frames / seconds : 0.0);
+        std::printf("%s", line);
+        report += line;
+    }
+    std::fflush(stdout);
+    EM_ASM({ Module.benchReport = UTF8ToString($0); }, report.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --still T is the page's own option; the rest goes to the shell.
+    still_options still;
+    bool bench = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--still") == 0 && i + 1 < argc) {
+            still.at = std::strtod(argv[++i], nullptr);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--bench") == 0) {
+            bench = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) still.start = std::strtod(argv[i + 1], nullptr);
+        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            still.seeded = true;
+            still.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        }
+        args.push_back(argv[i]);
+    }
+    if (still.at >= 0.0 || bench) {
+        const int status = bench ? run_bench(still) : run_still(still);
+        show_ended(status);
+        return status;
+    }
+    args.push_back(nullptr);
+    const int status = shell_start(console_settings(), static_cast<int>(args.size()) - 1, args.data());
+    if (status >= 0) {
+        show_ended(status);
+        return status;
+    }
+    emscripten_set_main_loop(frame, 0, 1);
+    return 0;
+}

@@ -1,0 +1,192 @@
+// The fixed-function layer against the desktop's own fixed-function pipeline,
+// both on Mesa: each scene is drawn into a fresh compatibility context and
+// into a fresh OpenGL ES 3 context through the layer, and the frames compared.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <set>
+#include <vector>
+
+#include "glff/glff.h"
+#include "scenes.h"
+
+namespace {
+
+using glff_scenes::kSize;
+
+// One pbuffer-backed context of the given API on Mesa's surfaceless platform.
+class egl_context {
+public:
+    explicit egl_context(bool es3) {
+        display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
+        const EGLint config_attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                         es3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                                         EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+        EGLConfig config;
+        EGLint n = 0;
+        if (!eglChooseConfig(display_, config_attribs, &config, 1, &n) || n != 1) return;
+        const EGLint surface_attribs[] = {EGL_WIDTH, kSize, EGL_HEIGHT, kSize, EGL_NONE};
+        surface_ = eglCreatePbufferSurface(display_, config, surface_attribs);
+        if (!eglBindAPI(es3 ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return;
+        const EGLint es_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, es3 ? es_attribs : nullptr);
+        if (context_ == EGL_NO_CONTEXT || !eglMakeCurrent(display_, surface_, surface_, context_)) return;
+        ok_ = true;
+    }
+    ~egl_context() {
+        if (display_ == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    bool ok_ = false;
+};
+
+std::vector<unsigned char> read_frame() {
+    std::vector<unsigned char> rgba(kSize * kSize * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+std::vector<unsigned char> desktop_frame(int scene) {
+    egl_context c(false);
+    if (!c.ok()) return {};
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glff_scenes::draw_desktop(scene);
+    return read_frame();
+}
+
+std::vector<unsigned char> layer_frame(int scene) {
+    egl_context c(true);
+    if (!c.ok()) return {};
+    glff_reset();
+    glffViewport(0, 0, kSize, kSize);
+    glffClearColor(0, 0, 0, 1);
+    glffClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glff_scenes::draw_layer(scene);
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_NO_ERROR)) << glff_scenes::name(scene);
+    return read_frame();
+}
+
+// Peak signal-to-noise ratio over the colour channels, in dB (inf when equal).
+double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const double d = static_cast<double>(a[i]) - b[i];
+        sum += d * d;
+        ++n;
+    }
+    if (sum == 0.0) return INFINITY;
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(n)));
+}
+
+// GLFF_SCENE_DIR=DIR keeps both frames of every scene there, to look at.
+void write_ppm(const std::string& path, const std::vector<unsigned char>& rgba) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6 %d %d 255\n", kSize, kSize);
+    for (int y = kSize - 1; y >= 0; --y)
+        for (int x = 0; x < kSize; ++x) std::fwrite(&rgba[(y * kSize + x) * 4], 1, 3, f);
+    std::fclose(f);
+}
+
+size_t distinct_colours(const std::vector<unsigned char>& rgba) {
+    std::set<unsigned> colours;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+    return colours.size();
+}
+
+TEST(FixedFunctionLayer, EverySceneLooksAsOnTheDesktopPipeline) {
+    for (int i = 0; i < glff_scenes::count(); ++i) {
+        const char* name = glff_scenes::name(i);
+        const std::vector<unsigned char> desktop = desktop_frame(i);
+        const std::vector<unsigned char> layer = layer_frame(i);
+        ASSERT_FALSE(desktop.empty()) << "no desktop GL context";
+        ASSERT_FALSE(layer.empty()) << "no OpenGL ES 3 context";
+        // A scene that draws nothing would compare equal for nothing.
+        EXPECT_GT(distinct_colours(desktop), 1u) << name;
+        if (const char* dir = std::getenv("GLFF_SCENE_DIR")) {
+            write_ppm(std::string(dir) + "/" + name + "_desktop.ppm", desktop);
+            write_ppm(std::string(dir) + "/" + name + "_layer.ppm", layer);
+        }
+        const double db = psnr(desktop, layer);
+        std::printf("%-24s PSNR %.2f dB\n", name, db);
+        EXPECT_GE(db, 40.0) << name;
+    }
+}
+
+TEST(FixedFunctionLayer, ReadsBackTheRgb5A1StoreAsTheDesktopDoes) {
+    std::vector<unsigned char> desktop(16 * 16 * 4), layer(16 * 16 * 4);
+    {
+        egl_context c(false);
+        ASSERT_TRUE(c.ok());
+        glff_scenes::read_back_desktop(desktop.data());
+    }
+    {
+        egl_context c(true);
+        ASSERT_TRUE(c.ok());
+        glff_reset();
+        glff_scenes::read_back_layer(layer.data());
+    }
+    EXPECT_EQ(desktop, layer);
+    // The store really is coarser than the bytes given: 16 distinct reds in, fewer levels of green kept.
+    std::set<unsigned char> greens;
+    for (size_t i = 1; i < layer.size(); i += 4) greens.insert(layer[i]);
+    EXPECT_LE(greens.size(), 32u);
+}
+
+TEST(FixedFunctionLayer, RefusesWhatItDoesNotDrawWithAnError) {
+    egl_context c(true);
+    ASSERT_TRUE(c.ok());
+    glff_reset();
+    glffEnable(0x0DE0);  // GL_TEXTURE_1D
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    glffEnd();  // no glBegin
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    glffPopMatrix();  // only the bottom entry
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_STACK_UNDERFLOW));
+    glffLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 120.0f);
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(FixedFunctionLayer, KeepsTheCapabilitiesItDrawsWithAndPassesTheRestToTheContext) {
+    egl_context c(true);
+    ASSERT_TRUE(c.ok());
+    glff_reset();
+    glffEnable(GL_LIGHTING);
+    glffEnable(GL_LIGHT3);
+    glffEnable(GL_DEPTH_TEST);
+    EXPECT_TRUE(glffIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glffIsEnabled(GL_LIGHT3));
+    EXPECT_FALSE(glffIsEnabled(GL_LIGHT2));
+    EXPECT_FALSE(glffIsEnabled(GL_FOG));
+    // Depth testing is the context's own: the ES context reports it.
+    GLboolean depth = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_TEST, &depth);
+    EXPECT_TRUE(depth);
+    glffDisable(GL_DEPTH_TEST);
+    glGetBooleanv(GL_DEPTH_TEST, &depth);
+    EXPECT_FALSE(depth);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The browser's PNG decoder (stb_image, built here under another name) gives
+// what the desktop's (libpng) gives for the same bytes: the same pictures
+// decoded, the same ones refused, so textures transfer or are refused alike.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image_fixtures.h"
+#include "ogl/image.h"
+#include "support/temp_dir.h"
+
+int decode_png_bytes_stb(ogl_image* image, const unsigned char* data, size_t size);
+
+namespace {
+
+void expect_same_decoding(const std::string& bytes, const std::string& what) {
+    ogl_image desktop, web;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int a = load_png_bytes(&desktop, data, bytes.size());
+    int b = decode_png_bytes_stb(&web, data, bytes.size());
+    if (!b) {  // load_png_bytes clears a refused picture; compare like with like
+        web.type = OGL_IMAGE_NONE;
+        web.width = web.height = web.bits = 0;
+    }
+    ASSERT_EQ(a, b) << what;
+    EXPECT_EQ(desktop.type, web.type) << what;
+    EXPECT_EQ(desktop.width, web.width) << what;
+    EXPECT_EQ(desktop.height, web.height) << what;
+    if (!a) return;
+    EXPECT_EQ(desktop.bits, web.bits) << what;
+    const size_t n = static_cast<size_t>(desktop.width) * desktop.height * image_bytes_per_pixel(desktop.type);
+    ASSERT_TRUE(desktop.pixels && web.pixels) << what;
+    EXPECT_EQ(0, std::memcmp(desktop.pixels, web.pixels, n)) << what;
+    ASSERT_EQ(desktop.palette == nullptr, web.palette == nullptr) << what;
+    if (desktop.palette) {
+        EXPECT_EQ(0, std::memcmp(desktop.palette, web.palette, 256 * sizeof(uint32_t))) << what;
+    }
+}
+
+std::vector<unsigned char> ramp(size_t n) {
+    std::vector<unsigned char> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>(i * 37 + i / 7);
+    return v;
+}
+
+struct png_case {
+    const char* name;
+    int colour_type;
+    int depth;
+    int channels;
+    bool interlaced;
+};
+
+TEST(PngDecoders, TheBrowsersDecoderAgreesWithTheDesktopsOnEveryKindOfFile) {
+    const png_case cases[] = {
+        {"rgb", 2, 8, 3, false},        {"rgba", 6, 8, 4, false},      {"grey", 0, 8, 1, false},
+        {"palette", 3, 8, 1, false},    {"interlaced rgb", 2, 8, 3, true},
+        {"grey with alpha (refused)", 4, 8, 2, false},                 {"16-bit rgb (refused)", 2, 16, 6, false},
+        {"4-bit palette (refused)", 3, 4, 1, false},
+    };
+    std::vector<unsigned char> palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i), static_cast<unsigned char>(i * 3)});
+    for (const png_case& c : cases) {
+        const int w = 13, h = 9;
+        const size_t row = (static_cast<size_t>(w) * c.channels * c.depth + 7) / 8;
+        std::vector<unsigned char> rows = ramp(row * h);
+        if (c.colour_type == 3 && c.depth == 8)
+            for (auto& v : rows) v = static_cast<unsigned char>(v % 200);  // indices inside the palette
+        std::vector<unsigned char> entries;
+        if (c.colour_type == 3) entries.assign(palette.begin(), palette.begin() + 3 * (1 << c.depth));
+        const std::string file = fixtures::make_png(w, h, c.colour_type, c.depth, rows, entries, c.interlaced);
+        expect_same_decoding(file, c.name);
+        expect_same_decoding(file.substr(0, file.size() / 2), std::string(c.name) + ", cut in half");
+    }
+    expect_same_decoding("", "no bytes");
+    expect_same_decoding("\x89PNG\r\n\x1a\n not a picture", "a signature and nothing more");
+}
+
+TEST(PngDecoders, TheBrowsersDecoderAgreesOnEveryPictureOfTheDataPack) {
+    const std::string dir = SHOW_BINARY_DIR "/data";
+    DIR* d = opendir(dir.c_str());
+    if (!d) GTEST_SKIP() << "no data pack in " << dir;
+    int pictures = 0;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0) continue;
+        expect_same_decoding(test_support::read_file(dir + "/" + name), name);
+        ++pictures;
+    }
+    closedir(d);
+    EXPECT_GE(pictures, 16);
+}
+
+}  // namespace

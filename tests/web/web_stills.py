@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The show in headless Chromium (WebGL 2 on SwiftShader) against show_capture.
+
+For a moment inside every effect's window, the page's still mode
+(index.html?at=T&start=S&seed=N, a screenshot of a 640 x 480 window) and
+show_capture at the same time, start, seed and size are compared: PSNR of at
+least 30 dB each, printed. With --bench it also runs the page's bench mode
+and prints its frames per second per window. The page is served on
+127.0.0.1 only, by this script, for the length of the run. --bench runs
+the bench page alone instead (no comparison, figures only).
+"""
+import argparse
+import functools
+import http.server
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+# A time inside each of the eleven windows, and where that window begins.
+MOMENTS = [(0.1, 8.0), (14.2, 17.0), (22.0, 26.0), (29.0, 32.0), (36.0, 39.5), (41.5, 45.0),
+           (48.5, 52.0), (54.5, 58.0), (63.0, 69.0), (75.0, 78.0), (81.0, 84.5)]
+SEED = 7
+MIN_PSNR = 30.0
+CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+                  "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--enable-logging=stderr", "--v=0", "--window-size=640,480"]
+
+
+def read_png(path):
+    """8-bit RGB or RGBA, not interlaced: (width, height, rows of RGB bytes)."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + ": not a PNG")
+    pos, idat, width = 8, b"", 0
+    while pos + 8 <= len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, colour, interlace = body[8], body[9], body[12]
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise ValueError("%s: depth %d colour %d interlace %d not read here" % (path, depth, colour, interlace))
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        previous = line
+        rows.append(bytes(line) if channels == 3 else bytes(v for i, v in enumerate(line) if i % 4 != 3))
+    return width, height, rows
+
+
+def psnr(a, b):
+    total, count = 0, 0
+    for ra, rb in zip(a, b):
+        total += sum((x - y) * (x - y) for x, y in zip(ra, rb))
+        count += len(ra)
+    if total == 0:
+        return math.inf
+    return 10.0 * math.log10(255.0 * 255.0 / (total / count))
+
+
+def lit_share(rows):
+    lit = sum(1 for r in rows for i in range(0, len(r), 3) if max(r[i], r[i + 1], r[i + 2]) > 8)
+    return lit / (len(rows) * len(rows[0]) / 3)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):  # the bench page sends its report here
+        length = int(self.headers.get("Content-Length", 0))
+        self.server.posted[self.path] = self.rfile.read(length)
+        self.send_response(204)
+        self.end_headers()
+
+
+def serve(directory):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=directory))
+    server.posted = {}
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def chromium(binary, profile, url, extra, timeout):
+    cmd = [binary] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile] + extra + [url]
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout, text=True,
+                          errors="replace").stdout
+
+
+def console_lines(log):
+    return [line.split('"')[1] for line in log.splitlines() if "CONSOLE" in line and line.count('"') >= 2]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web-dir", required=True)
+    ap.add_argument("--capture", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--bench", action="store_true")
+    o = ap.parse_args()
+    for f in ("index.html", "show.js", "show.wasm", "show.data"):
+        if not os.path.exists(os.path.join(o.web_dir, f)):
+            print("missing %s in %s: run tools/web.sh --no-serve first" % (f, o.web_dir))
+            return 1
+    server = serve(o.web_dir)
+    port = server.server_address[1]
+    passed = failed = 0
+    started = time.time()
+    with tempfile.TemporaryDirectory() as tmp:
+        for start, at in ([] if o.bench else MOMENTS):
+            name = "at_%07.3f.png" % at
+            desk_dir = os.path.join(tmp, "desktop")
+            subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED), "--start", "%.3f" % start,
+                            "--at", "%.3f" % at, "--png", desk_dir], check=True, stdout=subprocess.DEVNULL)
+            shot = os.path.join(tmp, "web_" + name)
+            url = "http://127.0.0.1:%d/index.html?at=%g&start=%g&seed=%d" % (port, at, start, SEED)
+            log = chromium(o.chromium, os.path.join(tmp, "profile"), url,
+                           ["--virtual-time-budget=120000", "--screenshot=" + shot], 300)
+            lines = console_lines(log)
+            drawn = any(line.startswith("Still at") for line in lines)
+            if not drawn or not os.path.exists(shot):
+                print("at %5.1f s: the page drew no still\n%s" % (at, "\n".join(lines[-10:])))
+                failed += 1
+                continue
+            w0, h0, desktop = read_png(os.path.join(desk_dir, name))
+            w1, h1, web = read_png(shot)
+            if (w0, h0) != (w1, h1):
+                print("at %5.1f s: sizes differ, %dx%d on the desktop, %dx%d in the page" % (at, w0, h0, w1, h1))
+                failed += 1
+                continue
+            db = psnr(desktop, web)
+            share = lit_share(desktop)
+            ok = db >= MIN_PSNR and share > 0.002
+            print("at %5.1f s (from %4.1f s): PSNR %6.2f dB, %5.1f %% of the pixels lit  %s"
+                  % (at, start, db, 100 * share, "ok" if ok else "FAILED"))
+            sys.stdout.flush()
+            passed += ok
+            failed += not ok
+        if o.bench:
+            # Real time here (no virtual time): the page posts its report, then the browser is closed.
+            url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1" % (port, SEED)
+            cmd = [o.chromium] + CHROMIUM_FLAGS + ["--user-data-dir=" + os.path.join(tmp, "bench-profile"), url]
+            browser = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 900
+            while "/bench" not in server.posted and time.time() < deadline and browser.poll() is None:
+                time.sleep(0.5)
+            browser.terminate()
+            try:
+                browser.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                browser.kill()
+                browser.wait()
+            report = server.posted.get("/bench", b"").decode()
+            print("frames per second in headless Chromium (SwiftShader), 640 x 480:")
+            print("".join("  " + line + "\n" for line in report.splitlines()) if report else "  no report from the page")
+    server.shutdown()
+    if o.bench:
+        return 0
+    print("web stills took %.0f s" % (time.time() - started))
+    print("%d passed, %d failed" % (passed, failed))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
