@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/logo.h"
+#include "script/player.h"
+#include "script/show_tables.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -202,6 +206,77 @@ TEST_F(picture_pack, title_pictures_letter_every_strip_and_keep_dark_sides) {
             EXPECT_GT(count_at_least(d, s * 128, 0, s * 128 + 128, 512, 230), 1500) << "strip " << s;
         EXPECT_EQ(count_at_least(d, 0, 0, 1, 512, 8) + count_at_least(d, 511, 0, 512, 512, 8), 0);
     }
+}
+
+// The logo as the viewer sees it: efekt_01 run step by step under the show's
+// sync events, its four strips laid where it draws them (left edges
+// scale * (-0.84 + 0.4 k), 0.4 * width_scale wide, a quarter of the picture
+// each) and added where they overlap, clamped as the frame buffer clamps.
+// While every strip is fully up the title must read as one word: seven
+// letters at even gaps, and the overhead wire as bright where strips overlap
+// as elsewhere.
+TEST_F(picture_pack, logo_reads_as_one_evenly_spaced_word_while_fully_up) {
+    decoded logo = picture("DAVUDEMO.PNG");
+    ASSERT_TRUE(logo.ok);
+    ASSERT_EQ(logo.w, 512);
+    const int screen_w = 640;
+    // Colour channel ch of screen column c, picture row y: the strips' columns summed.
+    auto screen = [&](const efekt_01& e, int c, int y, int ch) {
+        const float x = -1.0f + (2.0f * c + 1.0f) / screen_w, width = 0.4f * e.width_scale;
+        float sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float x0 = e.scale * (-0.84f + 0.4f * k);
+            if (x < x0 || x >= x0 + width) continue;
+            const int col = std::min(511, 128 * k + static_cast<int>((x - x0) / width * 128));
+            sum += e.level[k] * logo.rgb[(static_cast<size_t>(y) * logo.w + col) * 3 + ch] / 255.0f;
+        }
+        return std::min(1.0f, sum);
+    };
+    efekt_01 e;
+    int moments = 0;
+    for (int step = 1; step <= 14 * 70; ++step) {
+        const double t = 0.1 + step / 70.0;  // the effect starts at 0.1 s
+        sync_index = 0;
+        while (sync_index + 1 < SYNC_EVENT_COUNT && sync_events[sync_index + 1].time <= t) ++sync_index;
+        e.tick();
+        if (step % 10 != 0 || e.level[0] < 1 || e.level[1] < 1 || e.level[2] < 1 || e.level[3] < 1) continue;
+        ++moments;
+        SCOPED_TRACE("show time " + std::to_string(t));
+        // Letters: runs of columns where the warm fill (red, not blue like the
+        // letters' rings and glow) shows in the rows of the letters.
+        std::vector<std::pair<int, int>> runs;
+        for (int c = 0; c < screen_w; ++c) {
+            bool ink = false;
+            for (int y = 180; y < 290 && !ink; ++y) ink = screen(e, c, y, 0) >= 0.8f && screen(e, c, y, 2) <= 0.85f;
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == c - 1) runs.back().second = c;
+            else runs.push_back({c, c});
+        }
+        std::string where;
+        for (auto& r : runs) where += " " + std::to_string(r.first) + "-" + std::to_string(r.second);
+        ASSERT_EQ(runs.size(), 7u) << "letters on screen:" << where;
+        int narrowest = screen_w, widest = 0;
+        for (size_t i = 1; i < runs.size(); ++i) {
+            const int gap = runs[i].first - runs[i - 1].second - 1;
+            narrowest = std::min(narrowest, gap);
+            widest = std::max(widest, gap);
+        }
+        EXPECT_GE(narrowest, 6) << "letters run together";
+        EXPECT_LE(widest - narrowest, 8) << "gaps from " << narrowest << " to " << widest << " pixels:" << where;
+        // The sagging wire over the word: its brightest row, column by column.
+        std::vector<float> wire;
+        for (int c = runs.front().first; c <= runs.back().second; ++c) {
+            float top = 0;
+            for (int y = 80; y < 126; ++y) top = std::max(top, screen(e, c, y, 0));
+            wire.push_back(top);
+        }
+        std::sort(wire.begin(), wire.end());
+        const float low = wire[wire.size() / 10], high = wire[wire.size() * 9 / 10];
+        EXPECT_GT(low, 0.3f) << "the wire breaks";
+        EXPECT_LT(high / low, 1.3f) << "the wire doubles where strips overlap";
+    }
+    sync_index = 0;
+    EXPECT_GE(moments, 10) << "the logo is fully up for too short a time";
 }
 
 // Scene textures are lit, fogged and tinted by materials: they must carry light.
