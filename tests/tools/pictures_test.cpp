@@ -176,6 +176,24 @@ TEST_F(picture_pack, sprites_fall_to_black_at_their_edges_and_shine_inside) {
     EXPECT_GT(count_at_least(flare, 0, 0, 128, 128, 0) - count_at_least(flare, 0, 0, 128, 128, 32), 128 * 128 / 2);
 }
 
+// The clouds effect draws each puff over the lit rectangle of its picture
+// only (anything that survives the 16-bit upload), so the cloud window's speed
+// rests on that rectangle staying compact: well under half the picture.
+TEST_F(picture_pack, cloud_pictures_keep_their_light_compact) {
+    for (const char* name : {"cloud1.PNG", "Cloud2.PNG"}) {
+        SCOPED_TRACE(name);
+        decoded d = picture(name);
+        ASSERT_TRUE(d.ok);
+        int x0 = d.w, x1 = -1, y0 = d.h, y1 = -1;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 0; x < d.w; ++x)
+                if (d.max_channel(x, y) >= 4) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ASSERT_GE(x1, x0);
+        EXPECT_LE((x1 - x0 + 1) * (y1 - y0 + 1), d.w * d.h * 2 / 5)
+            << "lit " << x0 << ".." << x1 << " x " << y0 << ".." << y1;
+    }
+}
+
 // Greet strip j is shown from texture rows 58 j to 58 (j + 1), top down; the
 // bottom 24 rows are never shown.
 TEST_F(picture_pack, greet_strips_hold_bright_text_inside_their_bands_only) {
