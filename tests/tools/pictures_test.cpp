@@ -33,11 +33,11 @@ struct expected_picture {
 // The names are the ones the show checks for, letter case included.
 const expected_picture pack[] = {
     {"elektrik.png", 256, 256}, {"FLARE.PNG", 128, 128},   {"forsale.png", 256, 256}, {"GOODLUCK.PNG", 512, 512},
-    {"mesto.png", 256, 256},    {"okvetie2.png", 256, 256}, {"DAVUDEMO.PNG", 512, 512}, {"svetlo.png", 256, 256},
+    {"mesto.png", 512, 512},    {"okvetie2.png", 256, 256}, {"DAVUDEMO.PNG", 512, 512}, {"svetlo.png", 256, 256},
     {"tycinky.png", 256, 256},  {"trava.png", 256, 256},    {"wood.png", 256, 256},    {"cloud1.PNG", 128, 128},
     {"G1.PNG", 512, 256},       {"Cloud2.PNG", 128, 128},   {"G2.PNG", 512, 256},      {"G3.PNG", 512, 256},
 };
-const char* const scene_textures[] = {"elektrik.png", "forsale.png", "mesto.png", "okvetie2.png",
+const char* const scene_textures[] = {"forsale.png", "mesto.png", "okvetie2.png",
                                       "svetlo.png",   "tycinky.png", "trava.png", "wood.png"};
 
 // A PNG as the show's loader sees it: header facts and RGB triplets, top row first.
@@ -298,6 +298,8 @@ TEST_F(picture_pack, logo_reads_as_one_evenly_spaced_word_while_fully_up) {
 }
 
 // Scene textures are lit, fogged and tinted by materials: they must carry light.
+// The pylon's picture is lattice steel against the night sky: dark around
+// bright steel.
 TEST_F(picture_pack, scene_textures_are_mid_to_bright) {
     for (const char* name : scene_textures) {
         decoded d = picture(name);
@@ -309,6 +311,11 @@ TEST_F(picture_pack, scene_textures_are_mid_to_bright) {
         EXPECT_LT(count_at_least(d, 0, 0, d.w, d.h, 0) - count_at_least(d, 0, 0, d.w, d.h, 40), d.w * d.h / 10)
             << name << " is largely black";
     }
+    decoded pylon = picture("elektrik.png");
+    ASSERT_TRUE(pylon.ok);
+    const int all = pylon.w * pylon.h;
+    EXPECT_GT(count_at_least(pylon, 0, 0, pylon.w, pylon.h, 150), all / 20) << "the steel carries no light";
+    EXPECT_LT(count_at_least(pylon, 0, 0, pylon.w, pylon.h, 60), all / 3) << "the sky is not night";
 }
 
 TEST(make_pictures_tool, refuses_bad_use_with_a_message) {

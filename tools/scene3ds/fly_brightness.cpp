@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,13 @@ int main(int argc, char** argv) {
     o.png_dir = stills_dir;
     o.progress = false;
     o.program_path = argv[0];
-    if (run_capture(o) != 0) {
+    // The show's own log would bury the figures: keep it aside, print it only on failure.
+    std::ostringstream show_log;
+    std::streambuf* console = std::cout.rdbuf(show_log.rdbuf());
+    const int status = run_capture(o);
+    std::cout.rdbuf(console);
+    if (status != 0) {
+        std::fputs(show_log.str().c_str(), stderr);
         std::fprintf(stderr, "fly_brightness: the capture failed\n");
         return 1;
     }
