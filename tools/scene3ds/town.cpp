@@ -153,8 +153,8 @@ const char* const RODS = "Rods";
 // Night: the lamps are strong enough to make their glass glow and to pool on
 // the ground, and the materials keep everything else dark. Walls get little
 // diffuse colour, so they stay dim however many lamps they face, and a full
-// ambient colour, which lets the lit windows of their picture glow through the
-// scene's ambient light on every side of a house.
+// ambient colour, so the lit windows of their picture show through the ambient
+// light on every side of a house, lamps or none.
 std::vector<material_desc> town_materials() {
     // name, ambient, diffuse, specular, transparency, map (8.3, mixed case)
     return {
