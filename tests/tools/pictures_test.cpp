@@ -33,7 +33,7 @@ struct expected_picture {
 // The names are the ones the show checks for, letter case included.
 const expected_picture pack[] = {
     {"elektrik.png", 256, 256}, {"FLARE.PNG", 128, 128},   {"forsale.png", 256, 256}, {"GOODLUCK.PNG", 512, 512},
-    {"mesto.png", 512, 512},    {"okvetie2.png", 256, 256}, {"DAVUDEMO.PNG", 512, 512}, {"svetlo.png", 256, 256},
+    {"mesto.png", 256, 256},    {"okvetie2.png", 256, 256}, {"DAVUDEMO.PNG", 512, 512}, {"svetlo.png", 256, 256},
     {"tycinky.png", 256, 256},  {"trava.png", 256, 256},    {"wood.png", 256, 256},    {"cloud1.PNG", 128, 128},
     {"G1.PNG", 512, 256},       {"Cloud2.PNG", 128, 128},   {"G2.PNG", 512, 256},      {"G3.PNG", 512, 256},
 };

@@ -9,7 +9,7 @@ const std::vector<picture>& picture_list() {
         {"FLARE.PNG", 128, 128, paint_flare, 0, true},
         {"forsale.png", 256, 256, paint_surface, 1, false},
         {"GOODLUCK.PNG", 512, 512, paint_good_luck, 0, true},
-        {"mesto.png", 512, 512, paint_surface, 2, false},
+        {"mesto.png", 256, 256, paint_surface, 2, false},
         {"okvetie2.png", 256, 256, paint_surface, 3, false},
         {"DAVUDEMO.PNG", 512, 512, paint_logo, 0, true},
         {"svetlo.png", 256, 256, paint_surface, 4, false},
