@@ -97,8 +97,7 @@ canvas forsale(typesetter& type, int w, int h) {
 }
 
 // A town house front at night, four windows to a storey and four storeys (the
-// walls take it every 200 units, so a window every 100, at the texel size of
-// the scene's other surfaces): plaster in the dark,
+// walls take it every 200 units, so a window every 100): plaster in the dark,
 // a cornice to each storey, white frames with cross bars and stone sills. Some
 // windows are lit warm from inside, curtains drawn aside, the light spilling
 // onto the wall around them; the rest are dark panes with a faint sheen of the
