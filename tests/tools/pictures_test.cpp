@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/logo.h"
+#include "script/player.h"
+#include "script/show_tables.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,7 +37,7 @@ const expected_picture pack[] = {
     {"tycinky.png", 256, 256},  {"trava.png", 256, 256},    {"wood.png", 256, 256},    {"cloud1.PNG", 128, 128},
     {"G1.PNG", 512, 256},       {"Cloud2.PNG", 128, 128},   {"G2.PNG", 512, 256},      {"G3.PNG", 512, 256},
 };
-const char* const scene_textures[] = {"elektrik.png", "forsale.png", "mesto.png", "okvetie2.png",
+const char* const scene_textures[] = {"forsale.png", "mesto.png", "okvetie2.png",
                                       "svetlo.png",   "tycinky.png", "trava.png", "wood.png"};
 
 // A PNG as the show's loader sees it: header facts and RGB triplets, top row first.
@@ -173,6 +177,24 @@ TEST_F(picture_pack, sprites_fall_to_black_at_their_edges_and_shine_inside) {
     EXPECT_GT(count_at_least(flare, 0, 0, 128, 128, 0) - count_at_least(flare, 0, 0, 128, 128, 32), 128 * 128 / 2);
 }
 
+// The clouds effect draws each puff over the lit rectangle of its picture
+// only (anything that survives the 16-bit upload), so the cloud window's speed
+// rests on that rectangle staying compact: well under half the picture.
+TEST_F(picture_pack, cloud_pictures_keep_their_light_compact) {
+    for (const char* name : {"cloud1.PNG", "Cloud2.PNG"}) {
+        SCOPED_TRACE(name);
+        decoded d = picture(name);
+        ASSERT_TRUE(d.ok);
+        int x0 = d.w, x1 = -1, y0 = d.h, y1 = -1;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 0; x < d.w; ++x)
+                if (d.max_channel(x, y) >= 4) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ASSERT_GE(x1, x0);
+        EXPECT_LE((x1 - x0 + 1) * (y1 - y0 + 1), d.w * d.h * 2 / 5)
+            << "lit " << x0 << ".." << x1 << " x " << y0 << ".." << y1;
+    }
+}
+
 // Greet strip j is shown from texture rows 58 j to 58 (j + 1), top down; the
 // bottom 24 rows are never shown.
 TEST_F(picture_pack, greet_strips_hold_bright_text_inside_their_bands_only) {
@@ -205,7 +227,80 @@ TEST_F(picture_pack, title_pictures_letter_every_strip_and_keep_dark_sides) {
     }
 }
 
+// The logo as the viewer sees it: efekt_01 run step by step under the show's
+// sync events, its four strips laid where it draws them (left edges
+// scale * (-0.84 + 0.4 k), 0.4 * width_scale wide, a quarter of the picture
+// each) and added where they overlap, clamped as the frame buffer clamps.
+// While every strip is fully up the title must read as one word: seven
+// letters at even gaps, and the overhead wire as bright where strips overlap
+// as elsewhere.
+TEST_F(picture_pack, logo_reads_as_one_evenly_spaced_word_while_fully_up) {
+    decoded logo = picture("DAVUDEMO.PNG");
+    ASSERT_TRUE(logo.ok);
+    ASSERT_EQ(logo.w, 512);
+    const int screen_w = 640;
+    // Colour channel ch of screen column c, picture row y: the strips' columns summed.
+    auto screen = [&](const efekt_01& e, int c, int y, int ch) {
+        const float x = -1.0f + (2.0f * c + 1.0f) / screen_w, width = 0.4f * e.width_scale;
+        float sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float x0 = e.scale * (-0.84f + 0.4f * k);
+            if (x < x0 || x >= x0 + width) continue;
+            const int col = std::min(511, 128 * k + static_cast<int>((x - x0) / width * 128));
+            sum += e.level[k] * logo.rgb[(static_cast<size_t>(y) * logo.w + col) * 3 + ch] / 255.0f;
+        }
+        return std::min(1.0f, sum);
+    };
+    efekt_01 e;
+    int moments = 0;
+    for (int step = 1; step <= 14 * 70; ++step) {
+        const double t = 0.1 + step / 70.0;  // the effect starts at 0.1 s
+        sync_index = 0;
+        while (sync_index + 1 < SYNC_EVENT_COUNT && sync_events[sync_index + 1].time <= t) ++sync_index;
+        e.tick();
+        if (step % 10 != 0 || e.level[0] < 1 || e.level[1] < 1 || e.level[2] < 1 || e.level[3] < 1) continue;
+        ++moments;
+        SCOPED_TRACE("show time " + std::to_string(t));
+        // Letters: runs of columns where the warm fill (red, not blue like the
+        // letters' rings and glow) shows in the rows of the letters.
+        std::vector<std::pair<int, int>> runs;
+        for (int c = 0; c < screen_w; ++c) {
+            bool ink = false;
+            for (int y = 180; y < 290 && !ink; ++y) ink = screen(e, c, y, 0) >= 0.8f && screen(e, c, y, 2) <= 0.85f;
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == c - 1) runs.back().second = c;
+            else runs.push_back({c, c});
+        }
+        std::string where;
+        for (auto& r : runs) where += " " + std::to_string(r.first) + "-" + std::to_string(r.second);
+        ASSERT_EQ(runs.size(), 7u) << "letters on screen:" << where;
+        int narrowest = screen_w, widest = 0;
+        for (size_t i = 1; i < runs.size(); ++i) {
+            const int gap = runs[i].first - runs[i - 1].second - 1;
+            narrowest = std::min(narrowest, gap);
+            widest = std::max(widest, gap);
+        }
+        EXPECT_GE(narrowest, 6) << "letters run together";
+        EXPECT_LE(widest - narrowest, 8) << "gaps from " << narrowest << " to " << widest << " pixels:" << where;
+        // The sagging wire over the word: its brightest row, column by column.
+        std::vector<float> wire;
+        for (int c = runs.front().first; c <= runs.back().second; ++c) {
+            float top = 0;
+            for (int y = 80; y < 126; ++y) top = std::max(top, screen(e, c, y, 0));
+            wire.push_back(top);
+        }
+        std::sort(wire.begin(), wire.end());
+        const float low = wire[wire.size() / 10], high = wire[wire.size() * 9 / 10];
+        EXPECT_GT(low, 0.3f) << "the wire breaks";
+        EXPECT_LT(high / low, 1.3f) << "the wire doubles where strips overlap";
+    }
+    sync_index = 0;
+    EXPECT_GE(moments, 10) << "the logo is fully up for too short a time";
+}
+
 // Scene textures are lit, fogged and tinted by materials: they must carry light.
+// The pylon's picture is lattice steel against the night sky: dark around
+// bright steel.
 TEST_F(picture_pack, scene_textures_are_mid_to_bright) {
     for (const char* name : scene_textures) {
         decoded d = picture(name);
@@ -217,6 +312,11 @@ TEST_F(picture_pack, scene_textures_are_mid_to_bright) {
         EXPECT_LT(count_at_least(d, 0, 0, d.w, d.h, 0) - count_at_least(d, 0, 0, d.w, d.h, 40), d.w * d.h / 10)
             << name << " is largely black";
     }
+    decoded pylon = picture("elektrik.png");
+    ASSERT_TRUE(pylon.ok);
+    const int all = pylon.w * pylon.h;
+    EXPECT_GT(count_at_least(pylon, 0, 0, pylon.w, pylon.h, 150), all / 20) << "the steel carries no light";
+    EXPECT_LT(count_at_least(pylon, 0, 0, pylon.w, pylon.h, 60), all / 3) << "the sky is not night";
 }
 
 TEST(make_pictures_tool, refuses_bad_use_with_a_message) {

@@ -31,17 +31,17 @@ void paint_wire(mask& m, float from_x, float span, float y_fixed, float sag, flo
     }
 }
 
-// Power lines: a lattice pylon against a pale sky, its wires sagging off to the
-// next pylon one picture-width along.
+// Power lines: a lattice pylon against the night sky, its wires sagging off
+// to the next pylon one picture-width along; the steel catches the street light.
 canvas elektrik(typesetter&, int w, int h) {
     const float k = w / 256.0f;
     canvas c(w, h);
     c.fill([&](int x, int y) {
         float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
         float sky = 0.5f + 0.5f * std::cos(2 * pi * v);
-        rgb base = mix(rgb{0.66f, 0.74f, 0.84f}, rgb{0.82f, 0.88f, 0.97f}, sky);
+        rgb base = mix(rgb{0.03f, 0.04f, 0.08f}, rgb{0.06f, 0.08f, 0.14f}, sky);
         float cloud = smoothstep(0.45f, 0.8f, fbm(u, v, 4, 5, 3));
-        return mix(base, rgb{0.97f, 0.97f, 0.98f}, cloud * 0.8f);
+        return mix(base, rgb{0.16f, 0.17f, 0.22f}, cloud * 0.6f);
     });
     mask steel(w, h), lines(w, h);
     const float cx = w / 2.0f, top = 18 * k, foot = static_cast<float>(h), spread_top = 9 * k, spread_foot = 52 * k;
@@ -69,8 +69,8 @@ canvas elektrik(typesetter&, int w, int h) {
         paint_wire(lines, cx + reach, w - 2 * reach, y + 12 * k, 30 * k, 0.9f * k);
     }
     paint_wire(lines, cx, static_cast<float>(w), top, 26 * k, 0.7f * k);  // earth wire from peak to peak
-    c.over(lines, rgb{0.2f, 0.21f, 0.25f});
-    c.over(steel, [&](int x, int) { return mix(rgb{0.28f, 0.3f, 0.34f}, rgb{0.52f, 0.55f, 0.6f}, x < cx ? 0.2f : 0.8f); });
+    c.over(lines, rgb{0.42f, 0.43f, 0.48f});
+    c.over(steel, [&](int x, int) { return mix(rgb{0.5f, 0.52f, 0.56f}, rgb{0.82f, 0.84f, 0.88f}, x < cx ? 0.2f : 0.8f); });
     return c;
 }
 
@@ -96,43 +96,75 @@ canvas forsale(typesetter& type, int w, int h) {
     return c;
 }
 
-// A town house front: ochre plaster, a cornice to each storey, two windows each
-// with white frames, cross bars, sky-lit panes and stone sills.
+// A town house front at night, four windows to a storey and four storeys (the
+// walls take it every 200 units, so a window every 100): plaster in the dark,
+// a cornice to each storey, white frames with cross bars and stone sills. Some
+// windows are lit warm from inside, curtains drawn aside, the light spilling
+// onto the wall around them; the rest are dark panes with a faint sheen of the
+// street. Which are lit is irregular across the sixteen, so the pattern does
+// not read as a grid when it repeats.
 canvas mesto(typesetter&, int w, int h) {
-    const float k = w / 256.0f;
-    canvas c = mottled(w, h, rgb{0.74f, 0.6f, 0.4f}, rgb{0.93f, 0.76f, 0.51f}, 8, 5, 7);
-    mask stone(w, h), shadow(w, h), frames(w, h), panes(w, h);
-    const float storey = h / 2.0f;
-    for (int s = 0; s < 2; ++s) {
-        float y0 = s * storey;
+    const float k = w / 512.0f;
+    canvas c = mottled(w, h, rgb{0.26f, 0.21f, 0.15f}, rgb{0.4f, 0.32f, 0.22f}, 16, 5, 7);
+    const int storeys = 4, columns = 4;
+    const float storey = static_cast<float>(h) / storeys, bay = static_cast<float>(w) / columns;
+    // Top storey first. Short houses show the lower two storeys and the first
+    // two or three windows of a row most: those are mostly lit.
+    static const bool lit[4][4] = {{true, false, true, false},
+                                   {false, true, true, true},
+                                   {true, true, false, true},
+                                   {false, true, true, false}};
+    mask stone(w, h), shadow(w, h), frames(w, h), lit_frames(w, h), lit_panes(w, h), dark_panes(w, h), spill(w, h);
+    for (int s = 0; s < storeys; ++s) {
+        const float y0 = s * storey;
         paint_rect(stone, -2, y0, static_cast<float>(w) + 2, y0 + 9 * k);
         paint_rect(shadow, -2, y0 + 9 * k, static_cast<float>(w) + 2, y0 + 13 * k);
-        for (float wx : {34.0f, 162.0f}) {
-            float x0 = wx * k, x1 = x0 + 60 * k, top = y0 + 28 * k, bottom = y0 + 106 * k;
+        for (int col = 0; col < columns; ++col) {
+            const float x0 = col * bay + 34 * k, x1 = x0 + 60 * k, top = y0 + 28 * k, bottom = y0 + 106 * k;
             paint_rect(shadow, x0 - 2 * k, top - 2 * k, x1 + 5 * k, bottom + 12 * k);
-            paint_rect(stone, x0 - 6 * k, top - 8 * k, x1 + 6 * k, top - 2 * k);  // lintel
+            paint_rect(stone, x0 - 6 * k, top - 8 * k, x1 + 6 * k, top - 2 * k);               // lintel
             paint_rect(stone, x0 - 6 * k, bottom + 2 * k, x1 + 6 * k, bottom + 9 * k, 1 * k);  // sill
-            paint_rect(frames, x0, top, x1, bottom + 2 * k);
-            paint_rect(panes, x0 + 5 * k, top + 5 * k, x1 - 5 * k, bottom - 3 * k);
+            paint_rect(lit[s][col] ? lit_frames : frames, x0, top, x1, bottom + 2 * k);
+            paint_rect(lit[s][col] ? lit_panes : dark_panes, x0 + 5 * k, top + 5 * k, x1 - 5 * k, bottom - 3 * k);
+            if (lit[s][col]) paint_rect(spill, x0, top, x1, bottom + 9 * k);
         }
     }
-    c.over(shadow, rgb{0.55f, 0.42f, 0.28f});
-    c.over(stone, rgb{0.86f, 0.84f, 0.78f});
-    c.over(frames, rgb{0.96f, 0.95f, 0.9f});
-    c.over(panes, [&](int x, int y) {
+    c.add(blur(spill, static_cast<int>(14 * k), true), rgb{0.42f, 0.27f, 0.1f});
+    c.over(shadow, rgb{0.16f, 0.12f, 0.08f});
+    c.over(stone, [&](int x, int y) {
+        // Sills under lit windows catch their light.
+        return rgb{0.42f, 0.4f, 0.37f} + rgb{0.45f, 0.32f, 0.12f} * spill.get(x, y - static_cast<int>(4 * k));
+    });
+    c.over(frames, rgb{0.4f, 0.4f, 0.38f});
+    c.over(lit_frames, rgb{0.95f, 0.8f, 0.55f});
+    // A lit room: brighter under its ceiling lamp, curtains at the sides, each window its own warmth.
+    c.over(lit_panes, [&](int x, int y) {
+        const int s = static_cast<int>(y / storey), col = static_cast<int>(x / bay);
+        const float ly = (y - s * storey - 33 * k) / (70 * k), lx = (x - col * bay - 39 * k) / (50 * k);
+        const float warmth = hash01(s, col, 53), dim = 0.8f + 0.2f * hash01(s, col, 59);
+        rgb room = mix(rgb{1.0f, 0.9f, 0.62f}, rgb{0.95f, 0.6f, 0.26f}, clamp01(ly * 0.8f + 0.3f * warmth));
+        room = mix(room, rgb{1.0f, 0.97f, 0.86f}, 0.35f * (1 - warmth) * (1 - ly));
+        const float curtain = smoothstep(0.2f, 0.12f, lx) + smoothstep(0.8f, 0.88f, lx);
+        const rgb cloth = mix(rgb{0.7f, 0.3f, 0.16f}, rgb{0.55f, 0.45f, 0.2f}, hash01(s, col, 61));
+        return mix(room, cloth, clamp01(curtain) * 0.8f) * dim;
+    });
+    // A dark room: deep blue glass with a faint slanting sheen of the street.
+    c.over(dark_panes, [&](int x, int y) {
         float t = std::fmod((x + y) / (90.0f * k), 1.0f);
         float shine = smoothstep(0.35f, 0.5f, t) * smoothstep(0.68f, 0.5f, t);
         float ly = std::fmod(static_cast<float>(y), storey) / storey;
-        return mix(rgb{0.3f, 0.42f, 0.58f}, rgb{0.62f, 0.74f, 0.88f}, 1 - ly) + rgb{0.25f, 0.25f, 0.25f} * shine;
+        return mix(rgb{0.12f, 0.15f, 0.22f}, rgb{0.17f, 0.2f, 0.3f}, 1 - ly) + rgb{0.12f, 0.12f, 0.14f} * shine;
     });
-    mask bars(w, h);
-    for (int s = 0; s < 2; ++s)
-        for (float wx : {34.0f, 162.0f}) {
-            float x0 = wx * k, y0 = s * storey + 28 * k;
+    mask dark_bars(w, h), lit_bars(w, h);
+    for (int s = 0; s < storeys; ++s)
+        for (int col = 0; col < columns; ++col) {
+            const float x0 = col * bay + 34 * k, y0 = s * storey + 28 * k;
+            mask& bars = lit[s][col] ? lit_bars : dark_bars;
             paint_rect(bars, x0 + 28 * k, y0, x0 + 32 * k, y0 + 78 * k);
             paint_rect(bars, x0, y0 + 30 * k, x0 + 60 * k, y0 + 34 * k);
         }
-    c.over(bars, rgb{0.96f, 0.95f, 0.9f});
+    c.over(dark_bars, rgb{0.4f, 0.4f, 0.38f});
+    c.over(lit_bars, rgb{0.3f, 0.22f, 0.14f});  // against the light
     return c;
 }
 
@@ -165,7 +197,8 @@ canvas okvetie(typesetter&, int w, int h) {
     return c;
 }
 
-// Lamp light: a warm globe with a white-hot heart and soft rays over amber dusk.
+// Lamp glass, lit from within: a white-hot heart and soft rays in bright frosted
+// glass, so the lamp's own light makes it glow.
 canvas svetlo(typesetter&, int w, int h) {
     canvas c(w, h);
     c.fill([&](int x, int y) {
@@ -173,11 +206,11 @@ canvas svetlo(typesetter&, int w, int h) {
         float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
         float a = std::atan2(dy, dx);
         float base_n = fbm(u, v, 4, 4, 17);
-        rgb base = mix(rgb{0.42f, 0.27f, 0.12f}, rgb{0.58f, 0.4f, 0.18f}, base_n);
+        rgb base = mix(rgb{0.78f, 0.66f, 0.46f}, rgb{0.9f, 0.78f, 0.56f}, base_n);
         float glow = std::exp(-r * 2.2f);
         float rays = 0.12f * std::pow(0.5f + 0.5f * std::cos(a * 12), 4.0f) * clamp01(1 - r);
         float core = std::exp(-(r / 0.22f) * (r / 0.22f));
-        return base * (1 - 0.5f * glow) + rgb{1.0f, 0.8f, 0.45f} * (glow + rays) + rgb{1.0f, 1.0f, 0.92f} * core;
+        return base * (1 - 0.5f * glow) + rgb{1.0f, 0.9f, 0.7f} * (glow + rays) + rgb{1.0f, 1.0f, 0.95f} * core;
     });
     return c;
 }

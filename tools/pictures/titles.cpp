@@ -64,46 +64,108 @@ void ink_rows(const mask& m, int& top, int& bottom) {
 
 }  // namespace
 
+namespace {
+
+// The logo effect draws strip k (a quarter of the picture) from
+// x = scale * (-0.84 + 0.4 k), 0.4 * width_scale wide, both scales growing
+// from the first beat on by 0.0005 and 0.0012 a step: neighbouring strips
+// overlap by (1 - scale / width_scale) of a strip. The whole word is up from
+// about step 263 to step 413 after that beat (8.1 s to 10.2 s of the show),
+// an overlap of 14 % to 19 %; the picture is laid out for the middle of that.
+float strip_overlap_at(int step) {
+    return 1.0f - (1.0f + 0.0005f * static_cast<float>(step)) / (1.0f + 0.0012f * static_cast<float>(step));
+}
+int logo_overlap(int strip) {
+    return static_cast<int>(std::lround(strip * 0.5f * (strip_overlap_at(263) + strip_overlap_at(413))));
+}
+
+// Reflected rows: row y of the reflection shows row source(y) of the word,
+// flipped and flattened below the rails.
+struct mirror {
+    int top, rows, ink_top, ink_bottom;
+    int source(int y) const { return ink_bottom - 1 - static_cast<int>(static_cast<float>(y) / 0.7f); }
+};
+
+}  // namespace
+
 // "TRAMVEL" in chrome-hot letters under a tram's overhead wire, above the rails,
-// with its reflection fading below. Two letters to each strip, none across a
-// strip edge. The strips widen faster than they move apart, so neighbours
-// overlap by about a sixth of a strip while the whole word is up: the gaps at
-// strip edges are drawn that much wider than the gaps inside a strip, and the
-// word looks evenly spaced on screen. The last strip's second place holds a spark.
+// with its reflection fading below. The picture is painted as the viewer sees
+// it (four strips less three overlaps wide) and then cut into the strips: each
+// strip takes its stretch of the view, and where neighbours overlap they share
+// the light, fading over from one to the other, so the wires and rails run on
+// evenly. Letters are never shared: each belongs whole to one strip (two, two,
+// two and one), so it stays sharp however far the overlap drifts, and the
+// letters sit at even gaps across the whole word. Sparks of the overhead line
+// fill the room after the last letter.
 canvas paint_logo(typesetter& type, int w, int h, int) {
-    canvas c(w, h);
     const float sx = w / 512.0f, sy = h / 512.0f;
-    const float strip = w / 4.0f, gap = 9 * sx, margin = 14 * sx, cap_height = 118 * sy, baseline = 292 * sy;
-    const char* pairs[4] = {"TR", "AM", "VE", "L"};
+    const int strip = w / 4, overlap = logo_overlap(strip), view_w = w - 3 * overlap;
+    auto strip_left = [&](int k) { return k * (strip - overlap); };  // in the view
+
+    // The word: one size, even gaps, each letter inside its strip's stretch
+    // with its ring (reach) clear of the stretch's ends.
+    const char* word = "TRAMVEL";
+    const int owner[7] = {0, 0, 1, 1, 2, 2, 3};
+    const float gap = 12 * sx, cap_height = 118 * sy, baseline = 292 * sy, margin = 14 * sx;
+    const int ring_gap = static_cast<int>(3 * sx), ring_width = static_cast<int>(3 * sx);
+    const float reach = static_cast<float>(ring_gap + ring_width + 1);
     text_style style{font_sans_bold_oblique, 100, 100, 0};
-    const float cap_at_100 = static_cast<float>(std::max(1, type.render(style, "E").ink.h));
-    auto width_at_100 = [&](char letter) {
-        return static_cast<float>(std::max(1, type.render(style, std::string(1, letter)).ink.w));
+    style.em_y = 100 * cap_height / static_cast<float>(std::max(1, type.render(style, "E").ink.h));
+    float width_at_100[7];
+    for (int k = 0; k < 7; ++k)
+        width_at_100[k] = static_cast<float>(std::max(1, type.render(style, std::string(1, word[k])).ink.w));
+    // Where the word may start, for letter widths w[]: the tightest bounds.
+    auto start_range = [&](const float* widths, float& lo, float& hi) {
+        lo = margin + reach;
+        hi = 1e9f;
+        float at = 0;  // left of letter k relative to the start
+        for (int k = 0; k < 7; ++k) {
+            const float right = at + widths[k];
+            if (k == 6) hi = std::min(hi, view_w - margin - reach - right);
+            else if (owner[k + 1] != owner[k]) {
+                hi = std::min(hi, strip_left(owner[k]) + strip - reach - right);
+                lo = std::max(lo, strip_left(owner[k + 1]) + reach - (right + gap));
+            }
+            at = right + gap;
+        }
     };
-    float widest_pair = 1;
-    for (const char* pair : pairs)
-        if (pair[1]) widest_pair = std::max(widest_pair, width_at_100(pair[0]) + width_at_100(pair[1]));
-    style.em_x = 100 * (strip - 2 * margin - gap) / widest_pair;
-    style.em_y = 100 * cap_height / cap_at_100;
-    mask ink(w, h);
-    float spark_x = 0;
-    for (int s = 0; s < 4; ++s) {
-        text_run first = type.render(style, std::string(1, pairs[s][0]));
-        text_run second = pairs[s][1] ? type.render(style, std::string(1, pairs[s][1])) : text_run{};
-        const float second_width = pairs[s][1] ? static_cast<float>(second.ink.w) : first.ink.w * 1.2f;
-        const float left = s * strip + (strip - (first.ink.w + gap + second_width)) / 2;
-        stamp(ink, first.ink, static_cast<int>(left), static_cast<int>(baseline) - first.baseline_y);
-        const float second_left = left + first.ink.w + gap;
-        if (pairs[s][1]) stamp(ink, second.ink, static_cast<int>(second_left), static_cast<int>(baseline) - second.baseline_y);
-        else spark_x = second_left + second_width / 2;
+    // The widest letters that leave a few pixels of play, the word as near the middle as they allow.
+    float em_x = 120 * sx, lo = 0, hi = -1;
+    for (; em_x > 20 * sx; em_x -= 0.5f * sx) {
+        float widths[7];
+        for (int k = 0; k < 7; ++k) widths[k] = width_at_100[k] * em_x / 100 + 1;
+        start_range(widths, lo, hi);
+        if (hi - lo >= 4 * sx) break;
+    }
+    style.em_x = em_x;
+    text_run letters[7];
+    float widths[7];
+    for (int k = 0; k < 7; ++k) {
+        letters[k] = type.render(style, std::string(1, word[k]));
+        widths[k] = static_cast<float>(letters[k].ink.w);
+    }
+    start_range(widths, lo, hi);
+    float total = 6 * gap;
+    for (float v : widths) total += v;
+    const float start = std::clamp((view_w - total) / 2, lo + 1, std::max(lo + 1, hi - 1));
+    mask ink(view_w, h), owned_ink[4] = {mask(view_w, h), mask(view_w, h), mask(view_w, h), mask(view_w, h)};
+    float at = start, word_right = start;
+    for (int k = 0; k < 7; ++k) {
+        const int x = static_cast<int>(std::lround(at)), y = static_cast<int>(baseline) - letters[k].baseline_y;
+        stamp(ink, letters[k].ink, x, y);
+        stamp(owned_ink[owner[k]], letters[k].ink, x, y);
+        word_right = at + widths[k];
+        at = word_right + gap;
     }
     int top = 0, bottom = 0;
     ink_rows(ink, top, bottom);
     const float span = static_cast<float>(std::max(1, bottom - top));
+    const mirror reflection{static_cast<int>(362 * sy), static_cast<int>(120 * sy), top, bottom};
 
+    canvas c(view_w, h);
     // Overhead line: a sagging messenger wire, a straight contact wire, droppers.
-    mask wires(w, h), droppers(w, h);
-    const float x0 = 20 * sx, x1 = w - 20 * sx, y_hang = 92 * sy, sag = 26 * sy, y_contact = 136 * sy;
+    mask wires(view_w, h), droppers(view_w, h);
+    const float x0 = 20 * sx, x1 = view_w - 20 * sx, y_hang = 92 * sy, sag = 26 * sy, y_contact = 136 * sy;
     auto messenger = [&](float x) {
         float u = (x - x0) / (x1 - x0) * 2 - 1;
         return y_hang + sag * (1 - u * u);
@@ -113,8 +175,8 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
         paint_stroke(wires, a, messenger(a), b, messenger(b), 1.1f * sx, 1.1f * sx);
     }
     paint_stroke(wires, x0, y_contact, x1, y_contact, 1.3f * sx, 1.3f * sx);
-    for (int i = 1; i < 12; ++i) {
-        float x = lerp(x0, x1, i / 12.0f);
+    for (int i = 1; i < 10; ++i) {
+        float x = lerp(x0, x1, i / 10.0f);
         paint_stroke(droppers, x, messenger(x), x, y_contact, 0.6f * sx, 0.6f * sx);
     }
     c.add(blur(wires, static_cast<int>(3 * sx)), rgb{0.15f, 0.25f, 0.6f});
@@ -122,7 +184,7 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
     c.add(droppers, rgb{0.3f, 0.45f, 0.7f});
 
     // Rails below the word, on sleepers.
-    mask rails(w, h), sleepers(w, h);
+    mask rails(view_w, h), sleepers(view_w, h);
     const float rail_a = 338 * sy, rail_b = 352 * sy;
     paint_stroke(rails, x0, rail_a, x1, rail_a, 1.4f * sx, 1.4f * sx);
     paint_stroke(rails, x0, rail_b, x1, rail_b, 1.6f * sx, 1.6f * sx);
@@ -134,7 +196,7 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
 
     // The word: violet glow, ice ring, chrome fill hot above its horizon line.
     const title_look look{{0.42f, 0.22f, 0.95f}, static_cast<int>(5 * sx), static_cast<int>(7 * sx),
-                          {0.6f, 0.9f, 1.0f}, static_cast<int>(3 * sx), static_cast<int>(3 * sx)};
+                          {0.6f, 0.9f, 1.0f}, ring_gap, ring_width};
     auto chrome = [&](int, int y) {
         float t = (static_cast<float>(y) - static_cast<float>(top)) / span;
         if (t < 0.5f) return mix(rgb{1.0f, 1.0f, 1.0f}, rgb{1.0f, 0.86f, 0.45f}, t / 0.5f);
@@ -144,22 +206,52 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
     lay_title(c, ink, look, chrome);
 
     // Its reflection in the rails' shine: flipped, flattened, fading out.
-    const int mirror_top = static_cast<int>(362 * sy), mirror_rows = static_cast<int>(120 * sy);
-    for (int y = 0; y < mirror_rows && mirror_top + y < h; ++y) {
-        int src = bottom - 1 - static_cast<int>(y / 0.7f);
+    for (int y = 0; y < reflection.rows && reflection.top + y < h; ++y) {
+        const int src = reflection.source(y);
         if (src < top) break;
-        float fade = 0.34f * std::pow(1 - static_cast<float>(y) / static_cast<float>(mirror_rows), 1.6f);
-        for (int x = 0; x < w; ++x) {
+        float fade = 0.34f * std::pow(1 - static_cast<float>(y) / static_cast<float>(reflection.rows), 1.6f);
+        for (int x = 0; x < view_w; ++x) {
             float a = ink.get(x, src);
-            if (a > 0) c.at(x, mirror_top + y) = c.at(x, mirror_top + y) + chrome(x, src) * (a * fade);
+            if (a > 0) c.at(x, reflection.top + y) = c.at(x, reflection.top + y) + chrome(x, src) * (a * fade);
         }
     }
 
-    // Sparks beside the L: on the contact wire, and at the height of the letters.
+    // Sparks where the pantograph would touch the wire, and on the rails, after the word.
+    const float spark_x = (word_right + x1) / 2;
     add_star(c, spark_x, y_contact, 26 * sx, tall, rgb{0.85f, 0.92f, 1.0f});
-    add_star(c, spark_x, baseline - cap_height * 0.55f, 34 * sx, tall, rgb{1.0f, 0.8f, 0.45f});
+    add_star(c, spark_x + 10 * sx, rail_a, 20 * sx, tall, rgb{1.0f, 0.8f, 0.45f});
     c.fade_edges(static_cast<int>(12 * sx));
-    return c;
+
+    // What belongs to each strip alone: its letters with their rings, and their reflections.
+    mask owned[4];
+    for (int s = 0; s < 4; ++s) {
+        owned[s] = grow(owned_ink[s], static_cast<int>(reach));
+        for (int y = 0; y < reflection.rows && reflection.top + y < h; ++y) {
+            const int src = reflection.source(y);
+            if (src < top) break;
+            for (int x = 0; x < view_w; ++x)
+                owned[s].at(x, reflection.top + y) = std::max(owned[s].get(x, reflection.top + y), owned[s].get(x, src));
+        }
+    }
+
+    // Cut the view into the strips. Strip s shows view columns from strip_left(s) on;
+    // over the overlap with its right neighbour its share falls from 1 to 0.
+    canvas out(w, h);
+    for (int s = 0; s < 4; ++s)
+        for (int col = 0; col < strip; ++col) {
+            const int u = strip_left(s) + col;
+            for (int y = 0; y < h; ++y) {
+                float share = 1;
+                auto split = [&](int left_strip, float ramp) {  // share of left_strip in a shared column
+                    const float a = owned[left_strip].get(u, y), b = owned[left_strip + 1].get(u, y);
+                    return (a + (1 - a) * (1 - b) * ramp) / (1 + a * b);
+                };
+                if (s < 3 && col >= strip - overlap) share = split(s, (strip - col - 0.5f) / overlap);
+                else if (s > 0 && col < overlap) share = 1 - split(s - 1, (overlap - col - 0.5f) / overlap);
+                out.at(s * strip + col, y) = c.at(u, y) * share;
+            }
+        }
+    return out;
 }
 
 // "GOOD" over "LUCK", one letter to each quarter of the picture, so the strips

@@ -83,6 +83,9 @@ mesh_desc mesh_builder::finish() {
 namespace {
 
 const float GROUND = -85.0f;
+// The house front picture: four windows across and four storeys, a window
+// every 100 units and a storey every 50.
+const float WALL_TILE = 200.0f;
 
 struct rect {
     float x0, y0, x1, y1;
@@ -147,26 +150,31 @@ const char* const SIGN = "ForSale";
 const char* const BLOSSOM = "Blossom";
 const char* const RODS = "Rods";
 
+// Night: the lamps are strong enough to make their glass glow and to pool on
+// the ground, and the materials keep everything else dark. Walls get little
+// diffuse colour, so they stay dim however many lamps they face, and a full
+// ambient colour, so the lit windows of their picture show through the ambient
+// light on every side of a house, lamps or none.
 std::vector<material_desc> town_materials() {
     // name, ambient, diffuse, specular, transparency, map (8.3, mixed case)
     return {
-        {GRASS, {200, 220, 200}, {245, 255, 245}, {0, 0, 0}, 0, "TRAVA.png"},
-        {ASPHALT, {110, 110, 120}, {150, 150, 160}, {10, 10, 10}, 0, ""},
-        {MARKING, {200, 200, 190}, {220, 220, 210}, {10, 10, 10}, 0, ""},
-        {WALL[0], {235, 235, 235}, {150, 150, 150}, {10, 10, 10}, 0, "Mesto.PNG"},
-        {WALL[1], {250, 220, 190}, {165, 145, 125}, {10, 10, 10}, 0, "MESTO.png"},
-        {WALL[2], {190, 205, 235}, {125, 135, 160}, {10, 10, 10}, 0, "mesto.PNG"},
-        {ROOF, {150, 60, 45}, {130, 55, 40}, {15, 10, 10}, 0, ""},
-        {FLAT_ROOF, {70, 70, 75}, {90, 90, 95}, {5, 5, 5}, 0, ""},
-        {WOOD, {220, 210, 200}, {230, 220, 210}, {10, 10, 10}, 0, "Wood.PNG"},
-        {DOOR, {110, 80, 60}, {120, 85, 65}, {10, 10, 10}, 0, "WOOD.png"},
-        {METAL, {60, 65, 70}, {90, 95, 105}, {30, 30, 30}, 0, ""},
+        {GRASS, {130, 150, 130}, {125, 140, 115}, {0, 0, 0}, 0, "TRAVA.png"},
+        {ASPHALT, {70, 70, 80}, {80, 80, 90}, {10, 10, 10}, 0, ""},
+        {MARKING, {150, 150, 140}, {140, 140, 130}, {10, 10, 10}, 0, ""},
+        {WALL[0], {255, 250, 240}, {95, 95, 95}, {10, 10, 10}, 0, "Mesto.PNG"},
+        {WALL[1], {255, 235, 205}, {105, 92, 78}, {10, 10, 10}, 0, "MESTO.png"},
+        {WALL[2], {225, 235, 255}, {82, 88, 105}, {10, 10, 10}, 0, "mesto.PNG"},
+        {ROOF, {90, 40, 30}, {80, 36, 28}, {15, 10, 10}, 0, ""},
+        {FLAT_ROOF, {60, 60, 68}, {55, 55, 60}, {5, 5, 5}, 0, ""},
+        {WOOD, {110, 100, 90}, {85, 78, 70}, {10, 10, 10}, 0, "Wood.PNG"},
+        {DOOR, {90, 65, 50}, {80, 58, 45}, {10, 10, 10}, 0, "WOOD.png"},
+        {METAL, {50, 55, 60}, {70, 75, 85}, {30, 30, 30}, 0, ""},
         {LAMP, {255, 255, 255}, {255, 255, 255}, {40, 40, 40}, 10, "SVETLO.PNG"},
-        {POWER, {180, 180, 180}, {150, 150, 160}, {10, 10, 10}, 0, "Elektrik.Png"},
-        {CABLE, {40, 40, 45}, {60, 60, 65}, {20, 20, 20}, 0, ""},
-        {SIGN, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, 0, "FORSALE.png"},
-        {BLOSSOM, {230, 230, 230}, {245, 245, 245}, {0, 0, 0}, 0, "Okvetie2.PNG"},
-        {RODS, {230, 230, 230}, {245, 245, 245}, {0, 0, 0}, 0, "tycinky.PNG"},
+        {POWER, {120, 120, 130}, {90, 90, 100}, {10, 10, 10}, 0, "Elektrik.Png"},
+        {CABLE, {45, 45, 52}, {55, 55, 60}, {20, 20, 20}, 0, ""},
+        {SIGN, {200, 200, 200}, {160, 160, 160}, {0, 0, 0}, 0, "FORSALE.png"},
+        {BLOSSOM, {170, 170, 170}, {150, 150, 150}, {0, 0, 0}, 0, "Okvetie2.PNG"},
+        {RODS, {170, 170, 170}, {150, 150, 150}, {0, 0, 0}, 0, "tycinky.PNG"},
     };
 }
 
@@ -205,7 +213,7 @@ named_mesh ground() {
 void house(mesh_builder& b, const rect& r, float height, int facing, const char* wall, bool gabled,
            random_sequence& rng) {
     const float top = GROUND + height;
-    b.box(wall, {r.x0, r.y0, GROUND}, {r.x1, r.y1, top}, 100.0f);
+    b.box(wall, {r.x0, r.y0, GROUND}, {r.x1, r.y1, top}, WALL_TILE);
     // The door stands just in front of the wall, in a gap between the
     // picture's windows (they repeat every 100 units from the wall's corner).
     const float lift = 0.3f, door_w = 20, door_h = 38;
@@ -255,7 +263,7 @@ void house(mesh_builder& b, const rect& r, float height, int facing, const char*
     const float rise = span * rng.range(0.3f, 0.5f);
     const float zr = top + rise;
     const float slope = std::sqrt(rise * rise + span * span / 4) / 100.0f;
-    const float gable_uv[6] = {0, 0, 1, 0, 0.5f, 0.5f};
+    const float gable_uv[6] = {0, 0, 100 / WALL_TILE, 0, 50 / WALL_TILE, 50 / WALL_TILE};
     if (ridge_x) {
         const float ym = (y0 + y1) / 2, len = (x1 - x0) / 100.0f;
         b.quad(ROOF, {x0, y0, top}, {x1, y0, top}, {x1, ym, zr}, {x0, ym, zr}, 0, 0, len, slope);
@@ -539,9 +547,9 @@ town build_town() {
         std::snprintf(name, sizeof name, "Light%02d", ++number);
         const vec3 p = lamp_light(l);
         if (l.warm)
-            t.lights.push_back({name, p, 0.40f, 0.29f, 0.15f});
+            t.lights.push_back({name, p, 0.9f, 0.64f, 0.32f});
         else
-            t.lights.push_back({name, p, 0.17f, 0.24f, 0.42f});
+            t.lights.push_back({name, p, 0.42f, 0.56f, 0.9f});
     }
     t.meshes.push_back({"Lamps", lamps.finish()});
     for (const flight& f : FLIGHTS) t.cameras.push_back({f.name, keys_of(f.eye), keys_of(f.target)});
