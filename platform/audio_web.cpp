@@ -139,6 +139,21 @@ bool audio_seek_seconds(audio_handle channel, double seconds) {
     return true;
 }
 
+bool audio_pause_channel(audio_handle channel) {
+    if (!g_open) return fail(AUDIO_ERROR_NOT_INIT);
+    if (!known(channel)) return fail(AUDIO_ERROR_HANDLE);
+    EM_ASM({ Module.showAudio.pause($0); }, channel);
+    succeed();
+    return true;
+}
+
+double audio_position_seconds(audio_handle channel) {
+    if (!g_open) return fail(AUDIO_ERROR_NOT_INIT), -1.0;
+    if (!known(channel)) return fail(AUDIO_ERROR_HANDLE), -1.0;
+    succeed();
+    return EM_ASM_DOUBLE({ return Module.showAudio.position($0); }, channel);
+}
+
 bool audio_channel_active(audio_handle channel) {
     if (!g_open) return fail(AUDIO_ERROR_NOT_INIT);
     if (!known(channel)) return fail(AUDIO_ERROR_HANDLE);

@@ -77,6 +77,26 @@ Module.showAudio = {
     return 1;
   },
 
+  // Where the channel stands in its source, in seconds.
+  position: function (handle) {
+    var c = this.channels[handle];
+    if (!c) return -1;
+    if (!c.playing) return c.position;
+    if (!c.source) return c.position + (this.ctx.currentTime - c.askedAt);  // still decoding
+    return Math.min(this.ctx.currentTime - c.startedAt, c.buffer.duration);
+  },
+
+  pause: function (handle) {
+    var c = this.channels[handle];
+    if (!c) return 0;
+    if (c.playing) {
+      c.position = this.position(handle);
+      c.playing = false;
+      if (c.source) { c.source.onended = null; c.source.stop(); c.source = null; }
+    }
+    return 1;
+  },
+
   active: function (handle) {
     var c = this.channels[handle];
     return c && c.playing && !c.ended && !c.failed ? 1 : 0;
