@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,10 +18,12 @@
 
 namespace {
 
+uint64_t g_image_byte_cap = kDefaultImageByteCap;
+
 // Drops everything a failed load may have left behind.
 void clear_image(ogl_image* image) {
     delete[] image->palette;
-    delete[] image->pixels;
+    std::free(image->pixels);
     image->palette = nullptr;
     image->pixels = nullptr;
     image->width = 0;
@@ -42,7 +45,7 @@ int decode_bmp8(ogl_image* image, const unsigned char* data, size_t size) {
     if (h.width <= 0 || h.height <= 0) return 0;
     const uint64_t width = static_cast<uint64_t>(h.width);
     const uint64_t height = static_cast<uint64_t>(h.height);
-    if (width * height > kMaxImageBytes) return 0;
+    if (width * height > g_image_byte_cap) return 0;
 
     uint64_t entries = h.colors_used == 0 ? 256 : h.colors_used;
     if (entries > 256) entries = 256;
@@ -55,7 +58,10 @@ int decode_bmp8(ogl_image* image, const unsigned char* data, size_t size) {
 
     image->type = OGL_IMAGE_INDEXED;
     image->palette = new (std::nothrow) uint32_t[256]();
-    image->pixels = new (std::nothrow) unsigned char[width * height]();
+    // Zeroed by calloc: a large buffer comes straight from fresh pages, which
+    // the system zeroes only when they are first touched, so a compressed
+    // file (whose rows are never written) costs no more than its header.
+    image->pixels = static_cast<unsigned char*>(std::calloc(width * height, 1));
     if (!image->palette || !image->pixels) return 0;
     for (uint64_t i = 0; i < entries; ++i) {
         const unsigned char* e = data + kBmpHeaderSize + 4 * i;  // blue, green, red, reserved
@@ -80,8 +86,11 @@ const char* extension_of(const char* path) {
 
 ogl_image::~ogl_image() {
     delete[] palette;
-    delete[] pixels;
+    std::free(pixels);
 }
+
+void set_image_byte_cap(uint64_t bytes) { g_image_byte_cap = bytes; }
+uint64_t image_byte_cap() { return g_image_byte_cap; }
 
 int image_bytes_per_pixel(int type) {
     switch (type) {

@@ -38,7 +38,9 @@ enum {
 struct ogl_image {
     ogl_bmp_header bmp_header;        // filled by the BMP reader only
     uint32_t* palette = nullptr;      // 256 entries 0x00RRGGBB, or null
-    unsigned char* pixels = nullptr;  // height rows of width pixels, or null
+    // height rows of width pixels, or null; from std::malloc or std::calloc,
+    // released with std::free
+    unsigned char* pixels = nullptr;
     int height = 0;
     int width = 0;
     int bits = 0;  // bits per pixel as read
@@ -49,6 +51,14 @@ struct ogl_image {
     ogl_image(const ogl_image&) = delete;
     ogl_image& operator=(const ogl_image&) = delete;
 };
+
+// Largest pixel buffer the readers allocate, in bytes; headers asking for
+// more are refused before any allocation. The default (64 MiB, a 4096 x 4096
+// RGBA picture) is what the show runs with; the fuzz targets set it low so
+// that small files declaring huge pictures stay cheap to read.
+constexpr uint64_t kDefaultImageByteCap = 64ull * 1024 * 1024;
+void set_image_byte_cap(uint64_t bytes);
+uint64_t image_byte_cap();
 
 // Bytes per pixel of a type (1..5), 0 for any other.
 int image_bytes_per_pixel(int type);

@@ -7,13 +7,9 @@
 
 struct ogl_image;
 
-// Largest pixel buffer a reader will allocate (a 4096 x 4096 RGBA picture);
-// headers asking for more are refused before any allocation.
-constexpr uint64_t kMaxImageBytes = 64ull * 1024 * 1024;
-
 // Decodes an 8-bit PNG: palette -> OGL_IMAGE_INDEXED with its palette, grey ->
 // OGL_IMAGE_GREY, RGB -> OGL_IMAGE_RGBA with alpha 255 (a tRNS chunk is not
 // applied), RGBA -> OGL_IMAGE_RGBA; rows top first, bits 8. Any other depth or
-// colour type, a broken file or one over kMaxImageBytes gives 0, possibly with
+// colour type, a broken file or one over image_byte_cap() (ogl/image.h) gives 0, possibly with
 // fields set, which the caller clears. Never reads outside [data, data + size).
 int decode_png_bytes(ogl_image* image, const unsigned char* data, size_t size);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "ogl/image.h"
@@ -79,7 +80,7 @@ int decode_png(png_load& s, ogl_image* image) {
     image->bits = 8;
 
     const uint64_t row_bytes = static_cast<uint64_t>(width) * bytes_per_pixel;
-    if (row_bytes * height > kMaxImageBytes) return 0;
+    if (row_bytes * height > image_byte_cap()) return 0;
     // The row pointers below assume exactly this layout.
     if (png_get_rowbytes(s.png, s.info) != row_bytes) return 0;
 
@@ -96,7 +97,7 @@ int decode_png(png_load& s, ogl_image* image) {
         }
     }
 
-    image->pixels = new (std::nothrow) unsigned char[row_bytes * height];
+    image->pixels = static_cast<unsigned char*>(std::malloc(row_bytes * height));
     s.rows = new (std::nothrow) png_bytep[height];
     if (!image->pixels || !s.rows) return 0;
     for (png_uint_32 r = 0; r < height; ++r) s.rows[r] = image->pixels + r * row_bytes;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "ogl/image.h"
@@ -63,7 +64,7 @@ int decode_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
     default: return 0;  // grey with alpha
     }
     const uint64_t pixels_size = static_cast<uint64_t>(width) * height * bytes_per_pixel;
-    if (pixels_size > kMaxImageBytes) return 0;
+    if (pixels_size > image_byte_cap()) return 0;
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     image->bits = 8;
@@ -75,7 +76,7 @@ int decode_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
         stbi_image_free(decoded);
         return 0;
     }
-    image->pixels = new (std::nothrow) unsigned char[pixels_size];
+    image->pixels = static_cast<unsigned char*>(std::malloc(pixels_size));
     if (colour == 3) image->palette = new (std::nothrow) uint32_t[256]();
     if (!image->pixels || (colour == 3 && !image->palette)) {
         stbi_image_free(decoded);

@@ -44,8 +44,9 @@ void copy_point(float out[3], const float in[3]) {
     out[2] = in[2];
 }
 
-// The Hermite value between keys a and b at frame i; out-of-order keys and
-// overflow fall back to a key's position (see sample_track).
+// The Hermite value between keys a and b at frame i, with the curve parameter
+// held to 0..1; out-of-order keys and overflow fall back to a key's position
+// (see sample_track).
 void hermite(float out[3], const track_key& a, const track_key& b, int64_t i) {
     const int64_t span = static_cast<int64_t>(b.frame) - a.frame;
     if (span <= 0) {
@@ -53,7 +54,10 @@ void hermite(float out[3], const track_key& a, const track_key& b, int64_t i) {
         return;
     }
     float u = static_cast<float>(i - a.frame) / static_cast<float>(span);
-    if (u > 1.0f) u = 1.0f;  // only when keys are out of order
+    // Below 0 before the first key; above 1 when the key cursor lags behind
+    // several keys that lie before the first sampled frame.
+    if (u < 0.0f) u = 0.0f;
+    if (u > 1.0f) u = 1.0f;
     const float u2 = u * u;
     const float u3 = u2 * u;
     const float h1 = 2.0f * u3 - 3.0f * u2 + 1.0f;
@@ -103,7 +107,7 @@ int32_t keys_in_track(int32_t key_count, const unsigned char* keys, const unsign
 }
 
 ogl_dvector3f_linear_framed* sample_track(int64_t frames, int32_t key_count, const unsigned char* keys,
-                                          const unsigned char* end) {
+                                          const unsigned char* end, int64_t first_frame) {
     const int32_t n = keys_in_track(key_count, keys, end);
     if (n < 2 || frames < 1 || frames > max_track_frames) return nullptr;
 
@@ -121,16 +125,17 @@ ogl_dvector3f_linear_framed* sample_track(int64_t frames, int32_t key_count, con
     const track_key& last = key[n - 1];
     int32_t k = 0;
     for (int64_t i = 0; i < frames; ++i) {
-        if (i > last.frame) {
+        const int64_t frame = first_frame + i;
+        if (frame > last.frame) {
             copy_point(table[i], last.p);
             continue;
         }
         // At most one key per frame; k + 1 never passes the last key here.
-        if (k + 2 < n && i > key[k + 1].frame) ++k;
-        if (i == key[k].frame)
+        if (k + 2 < n && frame > key[k + 1].frame) ++k;
+        if (frame == key[k].frame)
             copy_point(table[i], key[k].p);
         else
-            hermite(table[i], key[k], key[k + 1], i);
+            hermite(table[i], key[k], key[k + 1], frame);
     }
     return new ogl_dvector3f_linear_framed(table, static_cast<int>(frames));
 }

@@ -38,12 +38,17 @@ void write_key_spline(uint16_t spline_flags, std::ostream& out);
 // (0 for a negative count).
 int32_t keys_in_track(int32_t key_count, const unsigned char* keys, const unsigned char* end);
 
-// Samples frames 0 .. frames - 1 of the track whose key_count keys start at
-// keys; only keys lying wholly before end are read. Null when fewer than two
-// keys can be read, when frames < 1 or frames > max_track_frames.
+// Samples the frames first_frame .. first_frame + frames - 1 of the segment
+// (sample i is frame first_frame + i) of the track whose key_count keys start
+// at keys; only keys lying wholly before end are read. Null when fewer than
+// two keys can be read, when frames < 1 or frames > max_track_frames.
+// Frames before the first key hold the first key's position, frames after
+// the last key the last key's; between keys the curve parameter stays in
+// 0..1 (it can leave that range only when several keys lie before the first
+// frame, as the key cursor moves at most one key per frame).
 // Keys out of frame order never divide by zero: a segment of no or negative
 // length, or a frame past the current segment's end, takes the segment's end
 // key; a sample that overflows single precision takes the segment's first key;
 // a key coordinate that is not finite reads as 0.
 ogl_dvector3f_linear_framed* sample_track(int64_t frames, int32_t key_count, const unsigned char* keys,
-                                          const unsigned char* end);
+                                          const unsigned char* end, int64_t first_frame = 0);

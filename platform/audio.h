@@ -97,6 +97,14 @@ bool audio_channel_active(audio_handle channel);
 // glided over one device buffer so a fade has no steps. NOT_INIT, PARAM.
 bool audio_set_volume(int volume);
 int audio_volume();  // -1 with NOT_INIT
+// SDL's id of the open output device, 0 when none. Readable from any thread
+// (tests use it to inject SDL's device events the way SDL delivers them).
+uint32_t audio_device_id();
+// The output device with this SDL id was removed (unplugged): true, once,
+// when it is the open device. Nothing is heard from then on; every call goes
+// on working, so the show can run to its end and release as usual.
+bool audio_device_removed(uint32_t device_id);
+
 // Closes the device and releases every stream and module; harmless when
 // nothing is open.
 void audio_release();

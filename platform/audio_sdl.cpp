@@ -57,6 +57,9 @@ struct device_state {
 };
 
 device_state g_device;
+// g_device.id for other threads, and whether that device was reported removed.
+std::atomic<uint32_t> g_open_id{0};
+bool g_device_removed = false;
 std::atomic<int> g_volume{100};
 audio_handle g_next_handle = 1;
 int g_error = AUDIO_OK;
@@ -261,6 +264,8 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
     g_device.started = false;
     g_volume.store(100);
     g_device.id = id;  // the callback runs only after audio_start unpauses the device
+    g_open_id.store(id);
+    g_device_removed = false;
     return succeed();
 }
 
@@ -377,10 +382,19 @@ int audio_volume() {
     return g_volume.load(std::memory_order_relaxed);
 }
 
+uint32_t audio_device_id() { return g_open_id.load(); }
+
+bool audio_device_removed(uint32_t device_id) {
+    if (!g_device.id || device_id != g_device.id || g_device_removed) return false;
+    g_device_removed = true;
+    return true;
+}
+
 void audio_release() {
     if (g_device.id) {
         SDL_CloseAudioDevice(g_device.id);  // stops the callback for good
         g_device.id = 0;
+        g_open_id.store(0);
         g_device.started = false;
         for (channel& c : g_device.channels) c = channel{};
         g_device.decoded = {};

@@ -139,6 +139,11 @@ bool audio_seek_seconds(audio_handle channel, double seconds) {
     return true;
 }
 
+// The page does not hear of output devices coming and going: the browser
+// moves the sound to whatever device is there.
+uint32_t audio_device_id() { return 0; }
+bool audio_device_removed(uint32_t) { return false; }
+
 bool audio_pause_channel(audio_handle channel) {
     if (!g_open) return fail(AUDIO_ERROR_NOT_INIT);
     if (!known(channel)) return fail(AUDIO_ERROR_HANDLE);

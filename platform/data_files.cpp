@@ -78,9 +78,20 @@ void choose_data_dir(const char* explicit_dir, const char* program_path) {
         exe[n] = '\0';
         prog = exe;
     }
-    std::string::size_type slash = prog.rfind('/');
-    std::string beside = (slash == std::string::npos ? std::string(".") : prog.substr(0, slash)) + "/data";
-    set_data_dir(beside);
+    set_data_dir(program_data_dir(prog));
+}
+
+std::string program_data_dir(const std::string& program_path) {
+    const std::string::size_type slash = program_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : program_path.substr(0, slash);
+    const std::string beside = folder + "/data";
+    if (is_dir(beside)) return beside;
+#ifdef SHOW_INSTALLED_DATA
+    // Installed: the program in <prefix>/bin, the data in <prefix>/share/...
+    const std::string installed = folder + "/../" SHOW_INSTALLED_DATA;
+    if (is_dir(installed)) return installed;
+#endif
+    return beside;
 }
 
 bool resolve_data_name(const char* name, std::string& out) {

@@ -9,11 +9,18 @@
 namespace platform {
 
 // The folder that stands for "data" in every name. Set once at start-up:
-// --data DIR, else ./data when it exists, else the data folder beside the program.
+// --data DIR, else ./data when it exists, else the data folder beside the
+// program, else the installed one (<prefix>/share/<project>/data for a program
+// in <prefix>/bin).
 void set_data_dir(const std::string& dir);
 const std::string& data_dir();
-// Picks the folder as above; program_path is argv[0].
+// Picks the folder as above; program_path is argv[0] (the running program's
+// own path is taken instead where the system tells it).
 void choose_data_dir(const char* explicit_dir, const char* program_path);
+// The data folder of a program at program_path when ./data is not there:
+// beside it when that exists, else the installed one when that exists, else
+// the one beside it (whose absence the data check then reports).
+std::string program_data_dir(const std::string& program_path);
 
 // Maps a show name onto an existing file below the data folder. The name's
 // first component (after any "." components) must be "data" in any case.

@@ -10,10 +10,13 @@ namespace platform {
 struct window;
 using gl_context = void*;
 
-enum message_kind { MSG_OTHER, MSG_CREATE, MSG_CLOSE, MSG_DESTROY, MSG_CHAR, MSG_QUIT, MSG_KEY };
+// MSG_SOUND_REMOVED: an output device went away (SDL_AUDIODEVICEREMOVED).
+enum message_kind { MSG_OTHER, MSG_CREATE, MSG_CLOSE, MSG_DESTROY, MSG_CHAR, MSG_QUIT, MSG_KEY, MSG_SOUND_REMOVED };
 struct message {
     message_kind kind;
-    int code;  // the character of MSG_CHAR, the exit code of MSG_QUIT, the key_code of MSG_KEY
+    // the character of MSG_CHAR, the exit code of MSG_QUIT, the key_code of
+    // MSG_KEY, the device id of MSG_SOUND_REMOVED
+    int code;
 };
 // Keys besides characters (MSG_KEY); letters come as their lower-case character.
 enum key_code {
@@ -60,9 +63,11 @@ int choose_pixel_format(window* w, const pixel_format_request& req);  // 0: none
 int set_pixel_format(window* w, int format);                         // 1: set
 bool describe_pixel_format(window* w, pixel_format_info& info);
 
-gl_context create_context(window* w);
+gl_context create_context(window* w);  // null on failure (see gl_error)
 bool make_current(window* w, gl_context c);  // w null: release the current context
 void delete_context(gl_context c);
+// Why the last create_context or make_current failed (the driver's reason).
+std::string gl_error();
 void set_vsync(bool on);  // takes effect at the next make_current
 void swap_buffers(window* w);
 

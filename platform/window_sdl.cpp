@@ -86,6 +86,9 @@ message translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return {MSG_CLOSE, 0};
         break;
+    case SDL_AUDIODEVICEREMOVED:
+        if (!e.adevice.iscapture) return {MSG_SOUND_REMOVED, static_cast<int>(e.adevice.which)};
+        break;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) return {MSG_CHAR, 27};
         if (e.key.keysym.sym == SDLK_SPACE) return {MSG_CHAR, 32};
@@ -224,6 +227,11 @@ bool make_current(window* w, gl_context c) {
 
 void delete_context(gl_context c) {
     if (c) SDL_GL_DeleteContext(c);
+}
+
+std::string gl_error() {
+    const char* reason = SDL_GetError();
+    return reason && *reason ? reason : "no reason given";
 }
 
 void set_vsync(bool on) { g_vsync = on; }

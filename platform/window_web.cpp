@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "glff/glff.h"
@@ -95,8 +96,14 @@ bool describe_pixel_format(window* w, pixel_format_info& info) {
     return true;
 }
 
+// Why the last create_context or make_current failed.
+static std::string g_gl_error;
+
 gl_context create_context(window* w) {
-    if (!w) return nullptr;
+    if (!w) {
+        g_gl_error = "no canvas";
+        return nullptr;
+    }
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
     a.majorVersion = 2;
@@ -107,18 +114,26 @@ gl_context create_context(window* w) {
     // Kept after compositing, so a still can be read back from the canvas.
     a.preserveDrawingBuffer = EM_TRUE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c = emscripten_webgl_create_context("#canvas", &a);
-    if (c <= 0) return nullptr;
+    if (c <= 0) {
+        g_gl_error = "this browser gives no WebGL 2 context (error " + std::to_string(c) + ")";
+        return nullptr;
+    }
     return reinterpret_cast<gl_context>(static_cast<intptr_t>(c));
 }
 
 bool make_current(window* w, gl_context c) {
     if (!w || !c) return emscripten_webgl_make_context_current(0) == EMSCRIPTEN_RESULT_SUCCESS;
     const auto handle = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(c));
-    if (emscripten_webgl_make_context_current(handle) != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    if (emscripten_webgl_make_context_current(handle) != EMSCRIPTEN_RESULT_SUCCESS) {
+        g_gl_error = "the WebGL context could not be made current";
+        return false;
+    }
     glff_reset();
     glff_offscreen_frame(w->width, w->height);
     return true;
 }
+
+std::string gl_error() { return g_gl_error; }
 
 void delete_context(gl_context c) {
     if (c) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(c)));

@@ -191,7 +191,7 @@ void read_objects(loader3ds& l, ogl_scene* scene, const unsigned char* editor,
 
 // One camera or camera-target node: its log lines and, when a camera read
 // from this file has the node's name, the sampled track as that camera's path.
-void read_node(loader3ds& l, const node_kind& kind, const unsigned char* node, int64_t frames,
+void read_node(loader3ds& l, const node_kind& kind, const unsigned char* node, int64_t first_frame, int64_t frames,
                const std::vector<ogl_camera_target_3DS*>& cameras, std::ostream& log) {
     log << kind.label << endl;
     const unsigned char* header = l.find_chunk(node, KF_NODE_HEADER, l.at(node, 6));
@@ -220,7 +220,7 @@ void read_node(loader3ds& l, const node_kind& kind, const unsigned char* node, i
     // The first camera of the name takes the path; a track no camera takes is not sampled.
     for (ogl_camera_target_3DS* camera : cameras) {
         if (camera->name != name.c_str()) continue;
-        if (ogl_dvector3f_linear_framed* path = sample_track(frames, key_count, keys, end))
+        if (ogl_dvector3f_linear_framed* path = sample_track(frames, key_count, keys, end, first_frame))
             (camera->*kind.attach)(path);
         break;
     }
@@ -240,7 +240,7 @@ void read_keyframer(loader3ds& l, const unsigned char* main_chunk, const std::ve
     if (frames > max_track_frames) log << "Segment too long to sample: cameras keep their fixed points." << endl;
     for (const node_kind& kind : node_kinds) {
         ogl_list<chunk3ds> nodes = l.list_chunks(k, kind.id, l.at(k, 6));
-        for (auto* n = nodes.head; n; n = n->next) read_node(l, kind, n->value.chunk, frames, cameras, log);
+        for (auto* n = nodes.head; n; n = n->next) read_node(l, kind, n->value.chunk, start, frames, cameras, log);
     }
 }
 

@@ -73,6 +73,24 @@ void setup_palette(platform::window* w) {
     }
 }
 
+// A context the driver will not create or make current is a start-up failure
+// like an unusable pixel format: nothing could be drawn.
+void setup_context(platform::window* w) {
+    g_context = platform::create_context(w);
+    if (!g_context) {
+        const std::string text = "OpenGL context cannot be created: " + platform::gl_error();
+        platform::message_box(w, text.c_str(), "Error");
+        std::exit(1);
+    }
+    if (!platform::make_current(w, g_context)) {
+        const std::string text = "OpenGL context cannot be made current: " + platform::gl_error();
+        platform::delete_context(g_context);
+        g_context = nullptr;
+        platform::message_box(w, text.c_str(), "Error");
+        std::exit(1);
+    }
+}
+
 void close_handler(platform::window* w) {
     platform::restore_display_mode(w);
     if (g_context) {
@@ -92,8 +110,13 @@ int shell_window_proc(platform::window* w, const platform::message& m) {
         g_have_dc = true;
         setup_pixel_format(w);
         setup_palette(w);
-        g_context = platform::create_context(w);
-        platform::make_current(w, g_context);
+        setup_context(w);
+        return 0;
+    case platform::MSG_SOUND_REMOVED:
+        // The picture keeps its own clock and goes on to the end.
+        if (platform::audio_device_removed(static_cast<uint32_t>(m.code))) {
+            std::cout << "Sound stopped: the sound device was removed. The show goes on without sound." << std::endl;
+        }
         return 0;
     case platform::MSG_CLOSE:
     case platform::MSG_DESTROY:
@@ -145,41 +168,86 @@ struct options {
     const char* write_script = nullptr;
 };
 
-bool parse_options(int argc, char** argv, options& o) {
+// One command-line option: its name, the name of its value (null for a
+// flag), one line of help, and what it does to the options (false: bad value).
+struct option_row {
+    const char* name;
+    const char* value;
+    const char* help;
+    bool (*apply)(options& o, const char* value);
+};
+
+const option_row kOptionRows[] = {
+    {"--start", "SECONDS", "begin at that show time (clock and music both start there)",
+     [](options& o, const char* v) {
+         char* end = nullptr;
+         o.start = std::strtod(v, &end);
+         return end != v && !*end && o.start >= 0.0 && o.start < 1e6;
+     }},
+    {"--seed", "N", "seed the show's random sequence, so a run can be repeated",
+     [](options& o, const char* v) {
+         char* end = nullptr;
+         o.seed = static_cast<uint32_t>(std::strtoul(v, &end, 10));
+         o.seeded = true;
+         return end != v && !*end;
+     }},
+    {"--data", "DIR", "take the data files from DIR",
+     [](options& o, const char* v) {
+         o.data = v;
+         return true;
+     }},
+    {"--no-vsync", nullptr, "do not wait for the display's refresh (for measuring)",
+     [](options& o, const char*) {
+         o.vsync = false;
+         return true;
+     }},
+    {"--rehearse", nullptr, "rehearsal mode: keys pause, seek and loop; H shows a heads-up line",
+     [](options& o, const char*) {
+         o.rehearse = true;
+         return true;
+     }},
+    {"--script", "FILE", "play the tables of a script file instead of the built-in ones",
+     [](options& o, const char* v) {
+         o.script = v;
+         return true;
+     }},
+    {"--write-script", "FILE", "write the built-in tables to FILE in the script format and exit",
+     [](options& o, const char* v) {
+         o.write_script = v;
+         return true;
+     }},
+};
+
+enum class parse_result { run, help, version, bad };
+
+parse_result parse_options(int argc, char** argv, options& o) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (std::strcmp(a, "--start") == 0) {
-            char* end = nullptr;
-            if (!value(v)) return false;
-            o.start = std::strtod(v, &end);
-            if (end == v || *end || !(o.start >= 0.0 && o.start < 1e6)) return false;
-        } else if (std::strcmp(a, "--seed") == 0) {
-            char* end = nullptr;
-            if (!value(v)) return false;
-            o.seed = static_cast<uint32_t>(std::strtoul(v, &end, 10));
-            if (end == v || *end) return false;
-            o.seeded = true;
-        } else if (std::strcmp(a, "--data") == 0) {
-            if (!value(o.data)) return false;
-        } else if (std::strcmp(a, "--no-vsync") == 0) {
-            o.vsync = false;
-        } else if (std::strcmp(a, "--rehearse") == 0) {
-            o.rehearse = true;
-        } else if (std::strcmp(a, "--script") == 0) {
-            if (!value(o.script)) return false;
-        } else if (std::strcmp(a, "--write-script") == 0) {
-            if (!value(o.write_script)) return false;
-        } else {
-            return false;
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) return parse_result::help;
+        if (std::strcmp(a, "--version") == 0) return parse_result::version;
+        const option_row* row = nullptr;
+        for (const option_row& r : kOptionRows)
+            if (std::strcmp(a, r.name) == 0) row = &r;
+        if (!row) return parse_result::bad;
+        const char* value = nullptr;
+        if (row->value) {
+            if (i + 1 >= argc) return parse_result::bad;
+            value = argv[++i];
         }
+        if (!row->apply(o, value)) return parse_result::bad;
     }
-    return true;
+    return parse_result::run;
+}
+
+void print_usage(FILE* out, const char* program) {
+    std::fprintf(out, "usage: %s [OPTION]...\nPlays the show from start to finish; Escape ends it early.\n\n",
+                 program);
+    for (const option_row& r : kOptionRows) {
+        const std::string left = std::string(r.name) + (r.value ? std::string(" ") + r.value : std::string());
+        std::fprintf(out, "  %-18s %s\n", left.c_str(), r.help);
+    }
+    std::fprintf(out, "  %-18s %s\n", "-h, --help", "print this help and exit");
+    std::fprintf(out, "  %-18s %s\n", "--version", "print the version and exit");
 }
 
 }  // namespace
@@ -204,12 +272,19 @@ bool check_data_files() {
 
 int shell_start(const shell_settings& settings, int argc, char** argv) {
     options opt;
-    if (!parse_options(argc, argv, opt)) {
-        std::fprintf(stderr,
-                     "usage: %s [--start SECONDS] [--seed N] [--data DIR] [--no-vsync] [--rehearse]\n"
-                     "       [--script FILE] [--write-script FILE]\n",
-                     argc > 0 ? argv[0] : "show");
+    const char* program = argc > 0 ? argv[0] : "show";
+    switch (parse_options(argc, argv, opt)) {
+    case parse_result::help:
+        print_usage(stdout, program);
+        return 0;
+    case parse_result::version:
+        std::printf("%s %s\n", program_name(program), show_version());
+        return 0;
+    case parse_result::bad:
+        print_usage(stderr, program);
         return 2;
+    case parse_result::run:
+        break;
     }
     if (opt.write_script) {
         std::string error;
@@ -229,6 +304,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         use_show_tables(g_script.tables());
     }
     g_settings = settings;
+    running = 1;  // a second run in one process starts like the first
     current_variant = settings.variant;
     g_start_offset = opt.start;
     platform::choose_data_dir(opt.data, argc > 0 ? argv[0] : nullptr);

@@ -23,7 +23,8 @@ shell_settings fullscreen_settings();
 shell_settings windowed_settings();
 
 // Runs the show with these settings and the command line (--start, --seed,
-// --data, --no-vsync); returns the process exit status.
+// --data, --no-vsync; --help and --version print and return 0); returns the
+// process exit status.
 int run_show(const shell_settings& settings, int argc, char** argv);
 
 // run_show in three steps, for a platform whose main loop is driven from
@@ -48,6 +49,11 @@ extern const char* const data_files[DATA_FILE_COUNT];
 // Opens and closes each data file in order; logs "File not found: <name>" and
 // returns false at the first that cannot be opened.
 bool check_data_files();
+
+// The version of the programs (the build's project version, e.g. "1.0.0"),
+// and a program's name: path without its folders.
+const char* show_version();
+const char* program_name(const char* path);
 
 // Palette component k of entry i for a colour-index format; a component with
 // no bits gives 0 instead of dividing by its zero maximum.

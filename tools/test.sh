@@ -29,6 +29,9 @@ cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
 (cd "$build" && ctest --output-on-failure --timeout 1500 -L web)
 
 # Sanitizers: the data pack is not generated again, the first build's is used.
+# The test programs of this build run the GL driver without threads of its
+# own (tests/support/headless_env.cpp), so that LeakSanitizer's scan at exit
+# never meets a driver thread on its way out.
 section "sanitizer build and test"
 asan=$build-asan
 cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_SANITIZE=ON -DSHOW_DATA=OFF

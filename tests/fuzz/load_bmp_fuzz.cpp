@@ -5,6 +5,14 @@
 
 #include "ogl/image.h"
 
+// Pictures up to 64 KiB: above that a read only allocates and touches more
+// memory along the same code paths, and a small file declaring a huge picture
+// would otherwise cost up to 64 MiB per run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    set_image_byte_cap(64 * 1024);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ogl_image image;
     if (load_bmp_bytes(&image, data, size)) {

@@ -77,6 +77,13 @@ bool write_png_seeds(const std::string& dir) {
     if (!write_file(dir + "/header_only.png", fixtures::png_signature() + fixtures::png_chunk("IHDR", ihdr) +
                                                   fixtures::png_chunk("IEND", std::string())))
         return false;
+    // A small file declaring a picture far beyond any cap, with a little data.
+    const std::string huge = fixtures::be32(5000) + fixtures::be32(4000) + std::string("\x08\x06\x00\x00\x00", 5);
+    if (!write_file(dir + "/huge_header.png",
+                    fixtures::png_signature() + fixtures::png_chunk("IHDR", huge) +
+                        fixtures::png_chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+                        fixtures::png_chunk("IEND", std::string())))
+        return false;
     return write_file(dir + "/interlaced_rgb_5x5.png", interlaced_rgb(5, 5));
 }
 
@@ -99,6 +106,7 @@ bool write_bmp_seeds(const std::string& dir) {
         {"oversized_count.bmp", {0x4D42, 3, 2, 8, 0, 300, -1}, &palette256}, // more than 256 claimed
         {"gap_before_pixels.bmp", {0x4D42, 4, 2, 8, 0, 16, 200}, &palette16},
         {"compressed.bmp", {0x4D42, 4, 2, 8, 1, 16, -1}, &palette16},
+        {"compressed_large.bmp", {0x4D42, 4000, 4000, 8, 1, 16, -1}, &palette16},  // rows never read
         {"bits24.bmp", {0x4D42, 2, 2, 24, 0, 0, 54}, nullptr},
         {"top_down.bmp", {0x4D42, 4, -2, 8, 0, 16, -1}, &palette16},
     };
@@ -106,7 +114,8 @@ bool write_bmp_seeds(const std::string& dir) {
         const int rows = c.spec.height < 0 ? -c.spec.height : c.spec.height;
         const size_t stride = c.spec.bit_count == 8 ? (static_cast<size_t>(c.spec.width) + 3) / 4 * 4
                                                     : (static_cast<size_t>(c.spec.width) * 3 + 3) / 4 * 4;
-        std::vector<unsigned char> data = ramp(stride * rows + (c.spec.data_offset > 54 ? 200 : 0));
+        const size_t data_rows = c.spec.compression ? 1 : rows;
+        std::vector<unsigned char> data = ramp(stride * data_rows + (c.spec.data_offset > 54 ? 200 : 0));
         static const std::vector<uint32_t> none;
         if (!write_file(dir + "/" + c.name, fixtures::make_bmp(c.spec, c.palette ? *c.palette : none, data)))
             return false;

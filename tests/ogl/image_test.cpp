@@ -5,7 +5,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,41 @@ TEST(PngReader, OversizedPicturesAreRefused) {
     EXPECT_EQ(big_image.pixels, nullptr);
 }
 
+// The cap is a setting: lowered, pictures above it are refused by both
+// readers and pictures at it still read; restored, the large ones read again.
+TEST(ImageByteCap, LoweredCapRefusesLargerPicturesInBothReaders) {
+    ASSERT_EQ(image_byte_cap(), kDefaultImageByteCap);
+    struct cap_case {
+        const char* name;
+        std::string file;
+        uint64_t bytes;  // of its pixel buffer
+    };
+    fixtures::bmp_spec spec;
+    spec.width = 16;
+    spec.height = 16;
+    const cap_case cases[] = {
+        {"png rgb 16x16", fixtures::make_png(16, 16, PNG_COLOR_TYPE_RGB, 8, bytes(16 * 16 * 3, 9)), 16 * 16 * 4},
+        {"png grey 16x16", fixtures::make_png(16, 16, PNG_COLOR_TYPE_GRAY, 8, bytes(16 * 16, 9)), 16 * 16},
+        {"bmp 16x16", fixtures::make_bmp(spec, std::vector<uint32_t>(256), bytes(16 * 16, 3)), 16 * 16},
+    };
+    for (const cap_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool png = c.file[0] != 'B';
+        auto load = [&](ogl_image* image) {
+            return png ? load_png_string(image, c.file) : load_bmp_string(image, c.file);
+        };
+        set_image_byte_cap(c.bytes - 1);
+        ogl_image refused;
+        EXPECT_EQ(load(&refused), 0);
+        EXPECT_EQ(refused.pixels, nullptr);
+        set_image_byte_cap(c.bytes);
+        ogl_image at_cap;
+        EXPECT_EQ(load(&at_cap), 1);
+        EXPECT_NE(at_cap.pixels, nullptr);
+        set_image_byte_cap(kDefaultImageByteCap);
+    }
+}
+
 // ---- BMP ----
 
 fixtures::bmp_spec bmp(int32_t w, int32_t h, uint32_t colours = 0, int64_t offset = -1, uint16_t sig = 0x4D42) {
@@ -226,6 +264,34 @@ TEST(BmpReader, CompressedDataIsNotDecoded) {
     ASSERT_EQ(load_bmp_string(&image, fixtures::make_bmp(spec, std::vector<uint32_t>(256), {2, 9, 0, 1})), 1);
     EXPECT_EQ(image.type, OGL_IMAGE_INDEXED);
     EXPECT_EQ(pixels_of(image), bytes(8, 0));
+}
+
+// Resident memory of this process in bytes, from /proc/self/statm.
+size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * 4096;
+}
+
+// A compressed file of the largest size the cap allows reads as a zeroed
+// buffer without the reader writing it: its pages stay untouched (a small
+// file is not worth 64 MB of memory traffic on every read).
+TEST(BmpReader, CompressedLargePictureLeavesItsPagesUntouched) {
+    fixtures::bmp_spec spec = bmp(8000, 8000);  // 64,000,000 bytes, under the 64 MiB cap
+    spec.compression = 1;
+    const std::string file = fixtures::make_bmp(spec, std::vector<uint32_t>(256), bytes(64, 7));
+    const size_t before = resident_bytes();
+    ogl_image image;
+    ASSERT_EQ(load_bmp_string(&image, file), 1);
+    const size_t after = resident_bytes();
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_LT(after - std::min(after, before), size_t{16} << 20) << "resident before " << before << ", after " << after;
+    // What was promised still holds: every byte reads as zero.
+    const size_t n = size_t{8000} * 8000;
+    EXPECT_EQ(image.pixels[0], 0);
+    EXPECT_EQ(image.pixels[n / 2], 0);
+    EXPECT_EQ(image.pixels[n - 1], 0);
 }
 
 TEST(BmpReader, OtherDepthsReadWithoutPixels) {
@@ -313,7 +379,7 @@ TEST(FlipRows, ReversesRowsAndKeepsTheMiddle) {
         image.type = c.type;
         image.width = c.width;
         image.height = c.height;
-        image.pixels = new unsigned char[c.before.size()];
+        image.pixels = static_cast<unsigned char*>(std::malloc(c.before.size()));
         std::copy(c.before.begin(), c.before.end(), image.pixels);
         flip_rows(&image);
         EXPECT_EQ(bytes(image.pixels, image.pixels + c.before.size()), c.after);

@@ -18,11 +18,12 @@ using scene3ds::key;
 // The key bytes of a position track as the file stores them.
 std::string key_bytes(const std::vector<key>& keys) { return scene3ds::position_track(keys).bytes().substr(20); }
 
-std::unique_ptr<ogl_dvector3f_linear_framed> sample(int64_t frames, const std::vector<key>& keys) {
+std::unique_ptr<ogl_dvector3f_linear_framed> sample(int64_t frames, const std::vector<key>& keys,
+                                                    int64_t first_frame = 0) {
     const std::string bytes = key_bytes(keys);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     return std::unique_ptr<ogl_dvector3f_linear_framed>(
-        sample_track(frames, static_cast<int32_t>(keys.size()), p, p + bytes.size()));
+        sample_track(frames, static_cast<int32_t>(keys.size()), p, p + bytes.size(), first_frame));
 }
 
 key x_key(int32_t frame, float x) { return key{frame, {x, 0, 0}}; }
@@ -53,7 +54,7 @@ TEST(SampleTrack, ThreeKeysUseEndTangentsAndTheDifferenceToTheNextKey) {
 
 TEST(SampleTrack, SamplesCoverFramesZeroToFramesMinusOne) {
     // A key at frame 100 shapes the curve but is no sample; frames past the
-    // last key hold its position; frames before the first key extrapolate.
+    // last key hold its position, and so do frames before the first key.
     auto v = sample(100, {x_key(0, 0), x_key(100, 100)});
     ASSERT_TRUE(v);
     EXPECT_EQ(v->sample_count, 100);
@@ -62,10 +63,38 @@ TEST(SampleTrack, SamplesCoverFramesZeroToFramesMinusOne) {
     auto past = sample(30, {x_key(0, 0), x_key(10, 10)});
     for (int i = 10; i < 30; ++i) EXPECT_FLOAT_EQ(past->samples[i][0], 10.0f) << i;
 
-    // First key at 10: frame 0 lies on the first segment's curve at u = -1:
-    // h1 = -4, h2 = -4, h3 = 5, h4 = -2 with P = 0, 10 and T = 5, 5.
-    auto before = sample(21, {x_key(10, 0), x_key(20, 10)});
-    EXPECT_NEAR(before->samples[0][0], -20.0f + 50.0f - 10.0f, 1e-4);
+    // First key at 10 (position 3): frames 0 to 9 hold it rather than
+    // following the curve outwards (at u = -1 that would be -4*3 - 4*5 + 5*13 - 2*5 = 23).
+    auto before = sample(21, {x_key(10, 3), x_key(20, 13)});
+    for (int i = 0; i <= 10; ++i) EXPECT_FLOAT_EQ(before->samples[i][0], 3.0f) << i;
+    EXPECT_NEAR(before->samples[15][0], 8.0f, 1e-5);
+}
+
+// A segment that does not begin at frame 0: sample i is frame start + i, so
+// the path passes through its keys wherever the segment lies; a segment from
+// 0 gives the same samples as before the start was taken into account.
+TEST(SampleTrack, SamplesTheSegmentsOwnFrames) {
+    const std::vector<key> at_zero = {x_key(0, 0), x_key(10, 10), x_key(20, 40)};
+    const std::vector<key> at_100 = {x_key(100, 0), x_key(110, 10), x_key(120, 40)};
+    auto zero = sample(30, at_zero, 0);
+    auto hundred = sample(30, at_100, 100);
+    ASSERT_TRUE(zero && hundred);
+    ASSERT_EQ(hundred->sample_count, 30);
+    EXPECT_FLOAT_EQ(hundred->samples[0][0], 0.0f);    // frame 100, the first key
+    EXPECT_FLOAT_EQ(hundred->samples[10][0], 10.0f);  // frame 110
+    EXPECT_FLOAT_EQ(hundred->samples[20][0], 40.0f);  // frame 120
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(hundred->samples[i][0], zero->samples[i][0]) << i;
+
+    // Keys before the segment's start: at frame 100 the cursor has moved one
+    // key only, so the curve parameter would pass 1; it is held at the key.
+    auto late = sample(5, {x_key(0, 0), x_key(10, 10), x_key(20, 40), x_key(200, 50)}, 100);
+    ASSERT_TRUE(late);
+    EXPECT_FLOAT_EQ(late->samples[0][0], 40.0f);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(std::isfinite(late->samples[i][0]));
+        EXPECT_GE(late->samples[i][0], 0.0f) << i;
+        EXPECT_LE(late->samples[i][0], 50.0f) << i;
+    }
 }
 
 TEST(SampleTrack, SplineParametersDoNotChangeTheCurve) {

@@ -60,6 +60,30 @@ TEST_F(DataFilesTest, NamesOutsideTheFolderOrMalformedAreRefused) {
     EXPECT_FALSE(platform::resolve_data_name(nullptr, out));
 }
 
+// Without ./data: the folder beside the program, else the installed one
+// (<prefix>/share/<project>/data for <prefix>/bin/program), else "beside" for
+// the data check to report.
+TEST(ProgramDataDir, BesideTheProgramThenTheInstalledFolder) {
+    test_support::temp_dir root;
+    const std::string p = root.path();
+    root.write("build/data/music.mp3", "m");
+    root.write("build/show_windowed", "");
+    root.write("prefix/share/" SHOW_PROJECT_NAME "/data/music.mp3", "m");
+    root.write("prefix/bin/show_windowed", "");
+    root.write("both/bin/data/music.mp3", "m");
+    root.write("both/share/" SHOW_PROJECT_NAME "/data/music.mp3", "m");
+    root.write("bare/bin/show_windowed", "");
+    struct {
+        std::string program, data;
+    } cases[] = {
+        {p + "/build/show_windowed", p + "/build/data"},
+        {p + "/prefix/bin/show_windowed", p + "/prefix/bin/../share/" SHOW_PROJECT_NAME "/data"},
+        {p + "/both/bin/show_windowed", p + "/both/bin/data"},
+        {p + "/bare/bin/show_windowed", p + "/bare/bin/data"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::program_data_dir(c.program), c.data) << c.program;
+}
+
 TEST_F(DataFilesTest, ExplicitFolderWins) {
     platform::choose_data_dir((dir.path() + "/data").c_str(), "/nowhere/prog");
     EXPECT_EQ(platform::data_dir(), dir.path() + "/data");

@@ -125,11 +125,11 @@ TEST_F(Reader, TestSceneRecords) {
 
 // A file of cameras (eye (0, -10, 0), target at the origin) and keyframer nodes.
 std::string camera_file(const std::vector<std::string>& cameras, std::vector<chunk> nodes, bool with_segment = true,
-                        int32_t last_frame = 20) {
+                        int32_t last_frame = 20, int32_t first_frame = 0) {
     chunk editor(ID_EDITOR);
     for (const std::string& name : cameras) editor.add(object(name).add(camera({0, -10, 0}, {0, 0, 0}, 0, 35)));
     chunk keyframer(ID_KEYFRAMER);
-    if (with_segment) keyframer.add(segment(0, last_frame));
+    if (with_segment) keyframer.add(segment(first_frame, last_frame));
     for (chunk& n : nodes) keyframer.add(std::move(n));
     return chunk(ID_MAIN).add(std::move(editor)).add(std::move(keyframer)).bytes();
 }
@@ -155,6 +155,21 @@ TEST(Keyframer, ASecondTrackReplacesTheFirst) {
     ASSERT_TRUE(c);
     expect_sample(framed(c->eye), 0, 7, 8, 9);
     expect_sample(framed(c->target), 0, 1, 2, 3);
+}
+
+// A segment from 100 to 130 with keys at 100, 110 and 120: the camera's path
+// is sampled over the segment's own frames, so its samples are the keys.
+TEST(Keyframer, PathsSampleTheSegmentsOwnFrames) {
+    const std::vector<key> keys = {{100, {1, 2, 3}}, {110, {4, 5, 6}}, {120, {10, 20, 30}}};
+    read_result r = read_bytes(camera_file({"C"}, {camera_node("C", keys)}, true, 130, 100));
+    ogl_camera_target* c = camera_at(r.scene.get(), 0);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(framed(c->eye));
+    EXPECT_EQ(framed(c->eye)->sample_count, 30);
+    expect_sample(framed(c->eye), 0, 1, 2, 3);
+    expect_sample(framed(c->eye), 10, 4, 5, 6);
+    expect_sample(framed(c->eye), 20, 10, 20, 30);
+    expect_sample(framed(c->eye), 29, 10, 20, 30);
 }
 
 TEST(Keyframer, SectionsThatSampleNothing) {

@@ -2,7 +2,9 @@
 // failure paths and their exit codes, and a whole ending of the show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -36,10 +38,14 @@ struct run_result {
     double seconds;
 };
 
+// program: a name in the build folder or an absolute path; lead: arguments
+// before the show's options (the fault runner's).
 run_result run_show_process(const std::string& program, const test_support::temp_dir& dir, const std::string& args,
-                            const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
-    const std::string cmd = "cd '" + dir.path() + "' && env " + env + " '" SHOW_BINARY_DIR "/" + program +
-                            "' --data '" + dir.path() + "/data' --seed 7 " + args;
+                            const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
+                            const std::string& lead = "") {
+    const std::string path = program[0] == '/' ? program : SHOW_BINARY_DIR "/" + program;
+    const std::string cmd = "cd '" + dir.path() + "' && env " + env + " '" + path + "' " + lead + " --data '" +
+                            dir.path() + "/data' --seed 7 " + args;
     const auto t0 = std::chrono::steady_clock::now();
     run_result r;
     r.status = run_command(cmd, r.log);
@@ -110,6 +116,57 @@ TEST(ShellProcessTest, NoDisplayOrNoSoundOrBadMusicExitWithTheirMessage) {
         EXPECT_EQ(r.status, 1) << c.env << "\n" << r.log;
         EXPECT_NE(r.log.find(c.expected), std::string::npos) << c.env << "\n" << r.log;
     }
+}
+
+// A driver that gives no context (or one that cannot be made current) stops
+// the start-up like an unusable pixel format: the reason, exit 1, nothing
+// loaded or played.
+TEST(ShellProcessTest, NoGlContextIsAStartUpFailure) {
+    test_support::temp_dir dir;
+    write_data_folder(dir, test_support::make_tone_mp3(2.0, 440.0, 0.5));
+    const std::string raw = dir.path() + "/audio.raw";
+    struct {
+        const char* fault;
+        const char* message;
+    } cases[] = {
+        {"create", "OpenGL context cannot be created: no usable OpenGL driver (test fault)\n"},
+        {"make_current", "OpenGL context cannot be made current: the context was lost (test fault)\n"},
+    };
+    for (const auto& c : cases) {
+        // The sanitizer runtime is not the first library once the shim is preloaded.
+        const std::string env = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=") + raw +
+                                " LD_PRELOAD=" GL_FAULT_SHIM " SHOW_GL_FAULT=" + c.fault +
+                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+        auto r = run_show_process("show_windowed", dir, "--start 88", env);
+        EXPECT_EQ(r.status, 1) << c.fault << "\n" << r.log;
+        EXPECT_NE(r.log.find(c.message), std::string::npos) << c.fault << "\n" << r.log;
+        EXPECT_EQ(r.log.find("texture transferred"), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find("3DS Loader"), std::string::npos) << r.log;
+        EXPECT_FALSE(exists(raw)) << c.fault << ": the audio device was opened";
+    }
+}
+
+// --help and -h print one line per option and exit 0; --version prints the
+// program's name and the build's version.
+TEST(ShellProcessTest, HelpAndVersion) {
+    test_support::temp_dir dir;
+    for (const char* program : {"show_console", "show_fullscreen", "show_windowed"}) {
+        for (const char* flag : {"--help", "-h"}) {
+            std::string log;
+            const int status = run_command(std::string("'" SHOW_BINARY_DIR "/") + program + "' " + flag, log);
+            EXPECT_EQ(status, 0) << program << " " << flag << "\n" << log;
+            EXPECT_EQ(log.rfind("usage: ", 0), 0u) << log;
+            for (const char* line : {"\n  --start SECONDS ", "\n  --seed N ", "\n  --data DIR ", "\n  --no-vsync ",
+                                     "\n  -h, --help ", "\n  --version "})
+                EXPECT_NE(log.find(line), std::string::npos) << program << ": no line for" << line << "\n" << log;
+            EXPECT_EQ(log.find("Selected pixel format"), std::string::npos) << "the show started\n" << log;
+        }
+        std::string log;
+        EXPECT_EQ(run_command(std::string("'" SHOW_BINARY_DIR "/") + program + "' --version", log), 0) << log;
+        EXPECT_EQ(log, std::string(program) + " " + show_version() + "\n");
+    }
+    EXPECT_STRNE(show_version(), "unknown");
+    EXPECT_STRNE(show_version(), "");
 }
 
 TEST(ShellProcessTest, BadOptionsAreRefused) {
@@ -204,6 +261,47 @@ TEST(ShellProcessTest, ShowEndsByItselfAtNinetySecondsAndFadesTheMusicOut) {
     EXPECT_GT(loud_windows, 60u) << "about two seconds of music before the end";
     ASSERT_LT(last_full + 1, levels.size()) << "the output was cut off at full level";
     EXPECT_LT(levels.back(), 0.5 * full) << "the output ends without having faded";
+}
+
+int count_occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Faults while the show runs, injected into its event queue as SDL delivers
+// them: the window manager's close ends the show as Escape does (music faded,
+// exit 0) long before its end; a removed sound device is logged once and the
+// picture goes on to the end.
+TEST(ShellProcessTest, WindowClosedOrSoundDeviceRemovedWhileRunning) {
+    test_support::temp_dir dir;
+    write_data_folder(dir, test_support::make_tone_mp3(92.0, 440.0, 0.5));
+    const std::string raw = dir.path() + "/audio.raw";
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw;
+    const double full = 0.5 * 32767 / std::sqrt(2.0);
+
+    // Closed one second into a run that would last thirty.
+    auto closed = run_show_process(FAULT_RUNNER, dir, "--start 60", env, "close 1");
+    ASSERT_EQ(closed.status, 0) << closed.log;
+    EXPECT_NE(closed.log.find("injected close\n"), std::string::npos) << closed.log;
+    EXPECT_EQ(closed.log.find("Error("), std::string::npos) << closed.log;
+    const std::vector<double> levels = window_levels(read_raw(raw));
+    const size_t seconds_of_output = levels.size() / 50;
+    EXPECT_LT(seconds_of_output, 15u) << "the show went on after the close";
+    ASSERT_FALSE(levels.empty());
+    EXPECT_GT(*std::max_element(levels.begin(), levels.end()), 0.9 * full) << "the music played before the close";
+    EXPECT_LT(levels.back(), 0.5 * full) << "the output ends without having faded";
+
+    // Removed half a second into the last three seconds: one line, and the
+    // output device (still writing here) ran until the show's end.
+    std::remove(raw.c_str());
+    auto removed = run_show_process(FAULT_RUNNER, dir, "--start 87", env, "sound-removed 0.5");
+    ASSERT_EQ(removed.status, 0) << removed.log;
+    EXPECT_NE(removed.log.find("injected sound-removed\n"), std::string::npos) << removed.log;
+    EXPECT_EQ(count_occurrences(removed.log, "Sound stopped: "), 1) << removed.log;
+    EXPECT_LT(removed.log.find("injected sound-removed"), removed.log.find("Sound stopped: ")) << removed.log;
+    const size_t removed_windows = window_levels(read_raw(raw)).size();
+    EXPECT_GT(removed_windows, 2u * 50u) << "the show stopped when the sound did";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -120,6 +121,60 @@ TEST(CaptureTest, VideoHoldsTheFramesUprightWithSound) {
     upside_down /= static_cast<double>(frame.size());
     EXPECT_LT(upright, 8.0) << "the encoder's loss only (about 3.6 here)";
     EXPECT_GT(upside_down, 2 * upright + 2.0);
+}
+
+bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// A still that was asked for and cannot be written is an error naming its
+// time: at or after --end, before --start (refused at once, 2), or past the
+// show's end (found when the recording stops, 1). A reachable one is written.
+TEST(CaptureTest, StillsOutsideTheRecordingAreErrors) {
+    struct {
+        const char* args;
+        int status;
+        const char* message;  // null: none expected
+        const char* written;  // the still that must exist, or null for none
+    } cases[] = {
+        {"--at 5 --end 5", 2, "the still at 5 s lies at or after --end", nullptr},
+        {"--at 5,7 --end 6", 2, "the still at 7 s lies at or after --end", nullptr},
+        {"--start 10 --at 5", 2, "the still at 5 s lies before --start", nullptr},
+        {"--start 89 --at 95", 1, "No still at 95 s: the show ended before it", nullptr},
+        {"--start 89 --at 89.5", 0, nullptr, "at_089.500.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        test_support::temp_dir dir;
+        std::string log;
+        const int status = test_support::run_command(
+            kCapture + " --quiet --data " + kData + " --size 64x48 --fps 10 --png " + dir.path() + "/stills " + c.args,
+            log);
+        EXPECT_EQ(status, c.status) << log;
+        if (c.message) {
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        }
+        if (c.written) {
+            EXPECT_TRUE(file_exists(dir.path() + "/stills/" + c.written)) << log;
+        } else {
+            EXPECT_FALSE(file_exists(dir.path() + "/stills/at_095.000.png"));
+            EXPECT_FALSE(file_exists(dir.path() + "/stills/at_005.000.png"));
+        }
+    }
+}
+
+TEST(CaptureTest, HelpAndVersion) {
+    for (const char* flag : {"--help", "-h"}) {
+        std::string log;
+        EXPECT_EQ(test_support::run_command(kCapture + " " + flag, log), 0) << log;
+        EXPECT_EQ(log.rfind("usage: show_capture", 0), 0u) << log;
+        for (const char* option : {"--out", "--png", "--at", "--sheet", "--size", "--fps", "--start", "--end", "--seed",
+                                   "--data", "--variant", "--hashes", "--quiet", "--help", "--version"})
+            EXPECT_NE(log.find(std::string(" ") + option + " "), std::string::npos) << option << "\n" << log;
+        EXPECT_EQ(log.find("Captured"), std::string::npos) << log;
+    }
+    std::string log;
+    EXPECT_EQ(test_support::run_command(kCapture + " --version", log), 0) << log;
+    EXPECT_EQ(log.rfind("show_capture ", 0), 0u) << log;
+    EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
 }
 
 TEST(CaptureTest, VideoNeedsAnEvenSize) {

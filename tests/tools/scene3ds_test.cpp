@@ -246,7 +246,7 @@ read_town read_back(const std::string& b) {
                 }
                 EXPECT_EQ(k, s + u32_at(b, s + 2)) << "keys fill the track exactly";
                 const unsigned char* bytes = reinterpret_cast<const unsigned char*>(b.data());
-                node.path.reset(sample_track(frames, count, bytes + s + 20, bytes + s + u32_at(b, s + 2)));
+                node.path.reset(sample_track(frames, count, bytes + s + 20, bytes + s + u32_at(b, s + 2), t.first_frame));
             }
             t.nodes.push_back(std::move(node));
         }

@@ -29,6 +29,13 @@
 
 namespace {
 
+// A time in seconds as the user would write it (up to six significant digits).
+std::string format_seconds(double t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", t);
+    return text;
+}
+
 bool parse_double(const char* s, double& out) {
     char* end = nullptr;
     out = std::strtod(s, &end);
@@ -119,10 +126,46 @@ void print_progress(double done, double total, int frames, double elapsed) {
 
 }  // namespace
 
+std::string capture_usage() {
+    static const char* const rows[][2] = {
+        {"--out FILE.mp4", "H.264 video with the music (AAC), through ffmpeg"},
+        {"--png DIR", "every frame as a PNG (with --at: where the stills go)"},
+        {"--at T1,T2,...", "stills at those show times"},
+        {"--sheet FILE.png", "a contact sheet: a still every 3 s, labelled with its time"},
+        {"--size WxH", "frame size (default 640x480)"},
+        {"--fps N", "frame rate (default 60)"},
+        {"--start S", "where the recording starts (default 0)"},
+        {"--end S", "where it ends (default: the show's end)"},
+        {"--seed N", "seed the show's random sequence"},
+        {"--data DIR", "take the data files from DIR"},
+        {"--variant V", "whose greets rule applies: console, fullscreen or windowed"},
+        {"--hashes FILE", "one line per frame: index, time, hash of its pixels"},
+        {"--script FILE", "play the tables of a script file instead of the built-in ones"},
+        {"--quiet", "no progress bar"},
+        {"-h, --help", "print this help and exit"},
+        {"--version", "print the version and exit"},
+    };
+    std::string text = "usage: show_capture [OPTION]...\nRecords the show frame-exactly on an offscreen context.\n\n";
+    char line[160];
+    for (const auto& r : rows) {
+        std::snprintf(line, sizeof line, "  %-18s %s\n", r[0], r[1]);
+        text += line;
+    }
+    return text;
+}
+
 bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error) {
     o.program_path = argc > 0 ? argv[0] : nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        }
+        if (a == "--version") {
+            o.version = true;
+            return true;
+        }
         const char* v = nullptr;
         const bool takes_value = a != "--quiet";
         if (takes_value) {
@@ -185,6 +228,15 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
         return false;
     }
     std::sort(o.at.begin(), o.at.end());
+    // A still outside the recorded stretch could never be written.
+    if (!o.at.empty() && o.at.front() < o.start) {
+        error = "the still at " + format_seconds(o.at.front()) + " s lies before --start";
+        return false;
+    }
+    if (!o.at.empty() && o.end > 0 && o.at.back() >= o.end) {
+        error = "the still at " + format_seconds(o.at.back()) + " s lies at or after --end";
+        return false;
+    }
     return true;
 }
 
@@ -319,6 +371,11 @@ int run_capture(const capture_options& o) {
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             print_progress(t - start_time, nominal_end - start_time, written, elapsed);
         }
+    }
+    // Stills the recording never reached (past the show's end marker).
+    for (; next_still < o.at.size(); ++next_still) {
+        std::printf("No still at %s s: the show ended before it\n", format_seconds(o.at[next_still]).c_str());
+        ok = false;
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (show_progress) {

@@ -24,11 +24,17 @@ struct capture_options {
     double end = -1.0;        // below 0: until the show's end marker
     bool progress = true;
     const char* program_path = nullptr;
+    bool help = false;        // --help or -h: print the usage and stop
+    bool version = false;     // --version: print the version and stop
 };
+
+// The usage text: one line per option.
+std::string capture_usage();
 
 // Parses the command line; false with a message in error on a bad option.
 bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error);
 
 // Runs the capture; the process exit status (0 done, 1 start-up failure like
-// the show's, 2 a bad script file).
+// the show's, 2 a bad script file, or an output asked for and not written,
+// such as a still at a time the recording never reached).
 int run_capture(const capture_options& o);
