@@ -17,6 +17,7 @@
 #include "platform/runtime_random.h"
 #include "platform/window.h"
 #include "script/player.h"
+#include "script/seek.h"
 #include "script/show_tables.h"
 #include "script/variant.h"
 #include "shell/shell.h"
@@ -65,13 +66,16 @@ platform::window* open_show(const still_options& o) {
     return w;
 }
 
-// The frame at show time `at`, reached from `start` frame by frame.
+// The frame at show time `at`, reached from `start` frame by frame on the
+// frame grid of a run from 0 (the show replayed up to `start` first, as
+// show_capture does), so the still is that run's frame.
 int run_still(const still_options& o) {
     platform::window* w = open_show(o);
     if (!w) return 1;
     const double stop = o.at + 0.5 / kStillFps;
-    for (long k = 0;; ++k) {
-        const double t = o.start + static_cast<double>(k) / kStillFps;
+    const long first = show_replay(o.start, kStillFps);
+    for (long k = first;; ++k) {
+        const double t = frame_time(k, kStillFps);
         if (t >= stop) break;
         const int r = show_frame(t);
         if (r == 0) break;
