@@ -23,8 +23,7 @@ cmake --build "$build" -j "$jobs"
 # The web build, and its stills in headless Chromium against show_capture.
 section "web build and stills"
 bash tools/web.sh --no-serve
-dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" ||
-  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends chromium; }
+bash tools/install_deps.sh chromium
 cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
 (cd "$build" && ctest --output-on-failure --timeout 1500 -L web)
 

@@ -13,18 +13,7 @@ case "${1:-}" in
   --no-serve) serve=0 ;;
   *) echo "usage: $0 [--no-serve]" >&2; exit 2 ;;
 esac
-bash tools/install_deps.sh
-missing=()
-for p in emscripten python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/install_deps.sh emscripten python3
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)
