@@ -1,0 +1,11 @@
+# The show's sources, entry points left out: each folder is a subsystem, and
+# new units join by being added to their folder. Each build then drops the
+# other platform's back ends from SHOW_SOURCES.
+file(GLOB SHOW_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/*.cpp
+  ${CMAKE_SOURCE_DIR}/scene/*.cpp
+  ${CMAKE_SOURCE_DIR}/ogl/*.cpp
+  ${CMAKE_SOURCE_DIR}/script/*.cpp
+  ${CMAKE_SOURCE_DIR}/effects/*.cpp
+  ${CMAKE_SOURCE_DIR}/shell/*.cpp)
+list(FILTER SHOW_SOURCES EXCLUDE REGEX ".*/shell/main_[a-z]+\\.cpp$")
