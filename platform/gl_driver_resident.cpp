@@ -39,6 +39,20 @@ int pin_driver_library(dl_phdr_info* info, size_t, void*) {
 }  // namespace
 
 void keep_gl_driver_resident() { dl_iterate_phdr(pin_driver_library, nullptr); }
+
+}  // namespace platform
+
+// The sanitizer runtime's hook for default options. Its __tls_get_addr
+// interceptor (GCC up to 13) takes a dynamic TLS block that happens to start
+// 16 bytes past a page boundary for an old glibc layout and reads a size and
+// start from the words before it; the driver libraries are loaded with
+// dlopen and use such blocks, and LeakSanitizer's scan at exit then now and
+// then faults on that made-up range ("Tracer caught signal 11"). Without the
+// interceptor the blocks are not scanned as roots; what the driver keeps
+// there is the driver's, and its leaks are suppressed by library anyway.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
+namespace platform {
 #else
 void keep_gl_driver_resident() {}
 #endif

@@ -30,14 +30,18 @@ cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
 # Sanitizers: the data pack is not generated again, the first build's is used.
 # The test programs of this build run the GL driver without threads of its
 # own (tests/support/headless_env.cpp), so that LeakSanitizer's scan at exit
-# never meets a driver thread on its way out.
+# never meets a driver thread on its way out, and without the runtime's
+# __tls_get_addr interceptor, whose guess at a TLS block's range crashed that
+# scan now and then.
 section "sanitizer build and test"
 asan=$build-asan
 cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_SANITIZE=ON -DSHOW_DATA=OFF
 cmake --build "$asan" -j "$jobs"
 ln -sfn "$root/$build/data" "$asan/data"
 (
-  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
+  # intercept_tls_get_addr=0: see platform/gl_driver_resident.cpp; set here too for the test
+  # programs that make their GL context without the window layer.
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$root/tools/lsan_driver.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # The whole show through the fixed-function layer is a comparison of pictures, minutes long under

@@ -216,9 +216,11 @@ TEST_F(RehearsalTest, TheEndPausesOnTheLastFrameAndKeysStillMoveTheShow) {
         platform::sleep_ms(2);
     }
     ASSERT_TRUE(rehearsal_paused());
+    // The frame on the screen when the clock passed the end: how close to 90 s it is depends on
+    // how long the frames took (a slow machine skips further), so only its side of the end is fixed.
     const double last = g_presented_times.back();
     EXPECT_LT(last, 90.0);
-    EXPECT_GT(last, 89.95);
+    EXPECT_GE(last, 89.9);
     EXPECT_EQ(rehearsal_time(), last) << "held on the frame on the screen";
     key(platform::KEY_LEFT);
     EXPECT_EQ(rehearsal_time(), frame_time(first_frame_at(last - 1.0, 60), 60));
