@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -200,6 +202,7 @@ struct cached_array {
     std::vector<unsigned char> bytes;
     GLenum mode = 0;
     int count = -1;
+    bool indexed = false;  // its distinct vertices in vbo, its triangles as indices in ibo
     GLsizei index_count = 0;
     unsigned last_frame = 0;
 };
@@ -619,14 +622,19 @@ void point_attributes() {
     }
 }
 
-// Once the vertices are in the bound vertex array: the legacy primitives as
-// triangles through its index buffer (indices are uploaded when refresh is set).
-void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count) {
+// Once, the first time something is drawn with flat shading.
+void report_flat_shading() {
     if (g.shade_model == E::FLAT && !g.flat_reported) {
         g.flat_reported = true;
         std::printf("glff: flat shading is drawn smooth\n");
         std::fflush(stdout);
     }
+}
+
+// Once the vertices are in the bound vertex array: the legacy primitives as
+// triangles through its index buffer (indices are uploaded when refresh is set).
+void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count) {
+    report_flat_shading();
     if (!load_uniforms()) return;
     if (native_mode(mode)) {
         glDrawArrays(mode, 0, count);
@@ -659,6 +667,46 @@ void draw(GLenum mode, const float* vertices, int count) {
     draw_bound(mode, count, true, index_count);
 }
 
+// Puts a cached array in its buffers (its vertex array bound). Triangles and
+// the legacy primitives go in as each distinct vertex once plus triangles of
+// indices: the show's meshes repeat a vertex in every face that has it, and a
+// GPU shades an index it has just seen only once, which in a software
+// renderer is most of a mesh's cost. Every triangle keeps its corners and its
+// order, so the pictures are the same. Other primitives go in as they are.
+void upload_array(cached_array& a, GLenum mode, int count) {
+    static std::vector<GLuint> corners, indices, remap;
+    static std::vector<unsigned char> distinct;
+    static std::unordered_map<std::string_view, GLuint> seen;
+    if (mode == GL_TRIANGLES) {
+        corners.resize(static_cast<size_t>(count));
+        std::iota(corners.begin(), corners.end(), 0u);
+    } else if (!legacy_indices(mode, count, corners)) {
+        glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(a.bytes.size()), a.bytes.data(), GL_STATIC_DRAW);
+        a.indexed = false;
+        a.index_count = 0;
+        return;
+    }
+    const size_t stride = kFloatsPerVertex * sizeof(float);
+    seen.clear();
+    distinct.clear();
+    remap.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < remap.size(); ++i) {
+        const std::string_view vertex(reinterpret_cast<const char*>(&a.bytes[i * stride]), stride);
+        const auto [it, added] = seen.emplace(vertex, static_cast<GLuint>(distinct.size() / stride));
+        if (added) distinct.insert(distinct.end(), vertex.begin(), vertex.end());
+        remap[i] = it->second;
+    }
+    indices.resize(corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) indices[i] = remap[corners[i]];
+    glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(distinct.size()), distinct.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+    a.indexed = true;
+    a.index_count = static_cast<GLsizei>(indices.size());
+}
+
 // Draws an array of the show's through its own buffers (see cached_array).
 void draw_array(GLenum mode, const unsigned char* vertices, int count) {
     if (count <= 0) return;
@@ -680,15 +728,20 @@ void draw_array(GLenum mode, const unsigned char* vertices, int count) {
     bind_vao(a.vao);
     a.last_frame = frame_number;
     const size_t size = static_cast<size_t>(count) * kFloatsPerVertex * sizeof(float);
-    if (a.bytes.size() != size || std::memcmp(a.bytes.data(), vertices, size) != 0) {
-        a.bytes.assign(vertices, vertices + size);
-        glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), vertices, GL_STATIC_DRAW);
-    }
-    const bool refresh = a.mode != mode || a.count != count;
+    const bool changed = a.bytes.size() != size || std::memcmp(a.bytes.data(), vertices, size) != 0;
+    if (changed) a.bytes.assign(vertices, vertices + size);
+    if (changed || a.mode != mode || a.count != count) upload_array(a, mode, count);
     a.mode = mode;
     a.count = count;
-    draw_bound(mode, count, refresh, a.index_count);
+    if (!a.indexed) {
+        GLsizei unused = 0;
+        draw_bound(mode, count, false, unused);
+        return;
+    }
+    if (a.index_count == 0) return;
+    report_flat_shading();
+    if (!load_uniforms()) return;
+    glDrawElements(GL_TRIANGLES, a.index_count, GL_UNSIGNED_INT, nullptr);
 }
 
 // At each frame's clear: arrays not drawn in the last two frames are dropped.

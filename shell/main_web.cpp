@@ -3,8 +3,10 @@
 // frame. With --still T it is the still mode: no music, show time advancing
 // by exactly 1/60 s per frame (as show_capture does) up to T, that frame left
 // on the canvas, then it stops. With --bench it times the frames of each
-// effect's window the same way and reports frames per second.
+// effect's window the same way and reports frames per second (--bench-scale N:
+// in a canvas N times smaller on each side, to tell pixel work from the rest).
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +47,7 @@ struct still_options {
     double start = 0.0;
     bool seeded = false;
     uint32_t seed = 0;
+    int bench_scale = 1;  // the bench draws into a canvas this many times smaller on each side
 };
 
 // The window, its context and the loaded show, as for the still mode and the bench.
@@ -92,8 +95,14 @@ int run_still(const still_options& o) {
 
 // Frames per second in each effect's window: up to three seconds of show time
 // from the window's start, 60 frames to the second, each frame finished (one
-// pixel read back) before the next; the time is the page's clock.
+// pixel read back) before the next; the time is the page's clock. Each frame's
+// time is split in two: issuing the frame's calls (the show's own work, the
+// fixed-function layer and WebGL's checks, in this thread) and waiting at the
+// read-back for the browser's GPU process to finish drawing it.
 int run_bench(const still_options& o) {
+    // Made before the context, whose drawing buffer and first viewport take the canvas's size.
+    if (o.bench_scale > 1)
+        emscripten_set_canvas_element_size("#canvas", 640 / o.bench_scale, 480 / o.bench_scale);
     platform::window* w = open_show(o);
     if (!w) return 1;
     std::string report;
@@ -101,22 +110,31 @@ int run_bench(const still_options& o) {
         const double from = schedule[i].start;
         const double to = std::min(schedule[i + 1].start, from + 3.0);
         int frames = 0;
+        double issuing = 0.0, waiting = 0.0;
         const double t0 = emscripten_get_now();
         for (long k = 0;; ++k) {
             const double t = from + static_cast<double>(k) / kStillFps;
             if (t >= to) break;
+            const double before = emscripten_get_now();
             if (show_frame(t) == 2) {
                 platform::swap_buffers(w);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             }
+            const double issued = emscripten_get_now();
             unsigned char pixel[4];
             glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            const double done = emscripten_get_now();
+            issuing += issued - before;
+            waiting += done - issued;
             ++frames;
         }
         const double seconds = (emscripten_get_now() - t0) / 1000.0;
-        char line[128];
-        std::snprintf(line, sizeof line, "window %2d (%5.1f s): %6.1f frames per second\n", i + 1, from,
-                      seconds > 0.0 ? frames / seconds : 0.0);
+        const double n = frames > 0 ? frames : 1;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "window %2d (%5.1f s): %6.1f frames per second; per frame %5.1f ms issuing calls, "
+                      "%5.1f ms waiting for the GPU process\n",
+                      i + 1, from, seconds > 0.0 ? frames / seconds : 0.0, issuing / n, waiting / n);
         std::printf("%s", line);
         report += line;
     }
@@ -139,6 +157,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--bench") == 0) {
             bench = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--bench-scale") == 0 && i + 1 < argc) {
+            still.bench_scale = std::max(1, std::min(16, std::atoi(argv[++i])));
             continue;
         }
         if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) still.start = std::strtod(argv[i + 1], nullptr);

@@ -126,6 +126,7 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--bench", action="store_true")
+    ap.add_argument("--bench-scale", type=int, default=1, help="the bench canvas N times smaller on each side")
     o = ap.parse_args()
     for f in ("index.html", "show.js", "show.wasm", "show.data"):
         if not os.path.exists(os.path.join(o.web_dir, f)):
@@ -167,7 +168,7 @@ def main():
             failed += not ok
         if o.bench:
             # Real time here (no virtual time): the page posts its report, then the browser is closed.
-            url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1" % (port, SEED)
+            url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1&scale=%d" % (port, SEED, o.bench_scale)
             cmd = [o.chromium] + CHROMIUM_FLAGS + ["--user-data-dir=" + os.path.join(tmp, "bench-profile"), url]
             browser = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.time() + 900
@@ -180,7 +181,8 @@ def main():
                 browser.kill()
                 browser.wait()
             report = server.posted.get("/bench", b"").decode()
-            print("frames per second in headless Chromium (SwiftShader), 640 x 480:")
+            print("frames per second in headless Chromium (SwiftShader), %d x %d:"
+                  % (640 // o.bench_scale, 480 // o.bench_scale))
             print("".join("  " + line + "\n" for line in report.splitlines()) if report else "  no report from the page")
     server.shutdown()
     if o.bench:
