@@ -210,8 +210,11 @@ std::unordered_map<const void*, cached_array> array_cache;
 unsigned frame_number = 0;
 
 // Both shaders are compiled with LIGHTING, LOCAL_VIEWER, NORMALIZE,
-// LIGHT_COUNT (enabled lights, packed first), TEXTURING, ENV_MODE (0 modulate,
-// 1 replace, 2 decal, 3 blend) and FOG_MODE (0 none, 1 linear, 2 exp, 3 exp2) defined.
+// LIGHT_COUNT (enabled lights, packed first), SPOT (some light is a spot),
+// SPECULAR (some light and the material both have a specular colour: without,
+// the term is exactly zero and is not computed), TEXTURING, ENV_MODE (0
+// modulate, 1 replace, 2 decal, 3 blend) and FOG_MODE (0 none, 1 linear, 2 exp,
+// 3 exp2) defined.
 const char* const kVertexShader = R"(
 precision highp float;
 layout(location = 0) in vec4 a_tex;
@@ -270,18 +273,22 @@ void main() {
         } else {
             l = normalize(p.xyz);
         }
+#if SPOT
         vec4 spot = u_l_spot[i];
         if (spot.w >= -1.0) {
             float s = dot(-l, normalize(spot.xyz));
             k *= s < spot.w ? 0.0 : pow(max(s, 0.0), u_l_attenuation[i].w);
         }
+#endif
         vec3 term = u_l_ambient[i].rgb * u_mat_ambient.rgb;
         float nl = dot(n, l);
         if (nl > 0.0) {
             term += nl * u_l_diffuse[i].rgb * u_mat_diffuse.rgb;
+#if SPECULAR
             float nh = max(dot(n, normalize(l + to_eye)), 0.0);
             float f = u_shininess == 0.0 ? 1.0 : (nh > 0.0 ? pow(nh, u_shininess) : 0.0);
             term += f * u_l_specular[i].rgb * u_mat_specular.rgb;
+#endif
         }
         c += k * term;
     }
@@ -362,12 +369,13 @@ void point_attributes();
 program_info* use_program(unsigned key) {
     auto found = obj.programs.find(key);
     if (found == obj.programs.end()) {
-        char header[200];
+        char header[320];
         std::snprintf(header, sizeof header,
                       "#version 300 es\n#define LIGHTING %u\n#define LOCAL_VIEWER %u\n#define NORMALIZE %u\n"
-                      "#define TEXTURING %u\n#define ENV_MODE %u\n#define FOG_MODE %u\n#define LIGHT_COUNT %u\n",
+                      "#define TEXTURING %u\n#define ENV_MODE %u\n#define FOG_MODE %u\n#define LIGHT_COUNT %u\n"
+                      "#define SPOT %u\n#define SPECULAR %u\n",
                       key & 1u, (key >> 1) & 1u, (key >> 2) & 1u, (key >> 3) & 1u, (key >> 4) & 3u, (key >> 6) & 3u,
-                      (key >> 8) & 15u);
+                      (key >> 8) & 15u, (key >> 12) & 1u, (key >> 13) & 1u);
         program_info& info = obj.programs[key];
         const GLuint vs = compile(GL_VERTEX_SHADER, header, kVertexShader);
         const GLuint fs = compile(GL_FRAGMENT_SHADER, header, kFragmentShader);
@@ -496,16 +504,27 @@ void uniform_matrix4(GLint location, const float* v) {
     if (uniform_changed(location, v, 16)) glUniformMatrix4fv(location, 1, GL_FALSE, v);
 }
 
+bool has_colour(const float* rgb) { return rgb[0] != 0.0f || rgb[1] != 0.0f || rgb[2] != 0.0f; }
+
 // The variant the current state needs: lighting, local viewer, normalize,
-// texturing, the environment mode, the fog mode, the number of lights.
+// texturing, the environment mode, the fog mode, the number of lights, spots,
+// specular light.
 unsigned variant_key(bool texturing) {
     const unsigned lit = g.lighting ? 1u : 0u;
     unsigned lights = 0;
+    bool spot = false, specular = false;
     if (lit)
-        for (const light_state& l : g.lights) lights += l.enabled ? 1u : 0u;
+        for (const light_state& l : g.lights) {
+            if (!l.enabled) continue;
+            ++lights;
+            spot = spot || l.spot_cutoff != 180.0f;
+            specular = specular || has_colour(l.specular);
+        }
+    specular = specular && has_colour(g.front.specular);
     return lit | (lit && g.local_viewer ? 2u : 0u) | (lit && g.normalize ? 4u : 0u) | (texturing ? 8u : 0u) |
            (texturing ? static_cast<unsigned>(env_mode_index(g.env_mode)) << 4 : 0u) |
-           static_cast<unsigned>(fog_mode_index()) << 6 | lights << 8;
+           static_cast<unsigned>(fog_mode_index()) << 6 | lights << 8 | (spot ? 1u << 12 : 0u) |
+           (specular ? 1u << 13 : 0u);
 }
 
 // Selects the variant and sends what changed; false when it cannot be built.
