@@ -1,6 +1,8 @@
 // Reading and writing the show's tables as text.
 #include "script/script_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "effects/show_effects.h"
+#include "script/seek.h"
 
 namespace {
 
@@ -102,8 +105,23 @@ bool read_time(const token& t, double& v, double previous, bool has_previous, st
         problem = "time " + t.text + " is negative";
         return false;
     }
+    if (!(v < MAX_SHOW_TIME)) {
+        problem = "time " + t.text + " lies beyond the latest show time, " + number(MAX_SHOW_TIME) + " s";
+        return false;
+    }
     if (has_previous && !(v > previous)) {
         problem = "time " + t.text + " does not come after the entry before it (" + number(previous) + ")";
+        return false;
+    }
+    return true;
+}
+
+// A cue's value or speed: a level of the overlay, or its change in one step,
+// from 0 to the layout's flash (10); beyond it the level runs away.
+bool read_level(const token& t, const char* what, double& v, std::string& problem) {
+    if (!read_number(t, v, problem)) return false;
+    if (v < 0.0 || v > MAX_CUE_LEVEL) {
+        problem = std::string("cue ") + what + " " + t.text + " lies outside 0 to " + number(MAX_CUE_LEVEL);
         return false;
     }
     return true;
@@ -160,6 +178,8 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
     std::istringstream in(text);
     std::string line;
     int line_no = 0;
+    // A byte order mark, as some editors write before UTF-8 text, is no part of the first line.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) in.seekg(3);
     int schedule_line[sizeof k_effects / sizeof k_effects[0]] = {};
     int nones = 0;
     int last_line = 0, last_schedule_line = 0, last_sync_line = 0, last_cue_line = 0;
@@ -218,7 +238,7 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
             double kind = 0.0;
             std::string label;
             if (!read_time(w[1], c.time, s.cues.empty() ? 0.0 : s.cues.back().time, !s.cues.empty(), problem) ||
-                !read_number(w[2], c.value, problem) || !read_number(w[3], c.speed, problem) ||
+                !read_level(w[2], "value", c.value, problem) || !read_level(w[3], "speed", c.speed, problem) ||
                 !read_number(w[4], kind, problem))
                 return fail(line_no, problem);
             if (kind != std::floor(kind) || kind < -1 || kind > 3)
@@ -250,6 +270,11 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
 }
 
 bool read_script_file(const std::string& path, show_script& out, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ":0: a folder, not a script file";
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = path + ":0: cannot open the file: " + std::strerror(errno);

@@ -9,6 +9,8 @@
 // Each table's times increase; each effect is scheduled at most once; the
 // schedule ends with two none entries (the end of the show and the look-ahead
 // guard); the last sync event and the last cue lie after the end of the show.
+// Times lie below MAX_SHOW_TIME (script/seek.h); a cue's value and speed from
+// 0 to MAX_CUE_LEVEL. A UTF-8 byte order mark before the first line is skipped.
 #pragma once
 
 #include <deque>
@@ -19,6 +21,10 @@
 #include "script/show_tables.h"
 
 class EFEKT;
+
+// The highest overlay level a cue may name (the white wall's flash), and the
+// largest change of level in one step.
+constexpr double MAX_CUE_LEVEL = 10.0;
 
 // Tables with their own labels; tables() is a view the player can play.
 class show_script {

@@ -32,10 +32,42 @@ void show_rewind() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-long show_replay(double t, int fps) {
+double show_end_time(const player_tables& tables) {
+    int i = 0;
+    while (tables.schedule[i].effect) ++i;
+    return tables.schedule[i].start;
+}
+
+namespace {
+
+// Frames from..to-1 without drawing; the last of them that would have drawn
+// (or `drawn` when none did). Stops at the end of the show.
+long advance_frames(long from, long to, int fps, long drawn) {
+    for (long j = from; j < to; ++j) {
+        const int r = advance_frame(show_tables(), frame_time(j, fps));
+        if (r == 0) break;
+        if (r == 2) drawn = j;
+    }
+    return drawn;
+}
+
+}  // namespace
+
+long show_replay(double t, int fps, long* last_drawn) {
     const long first = first_frame_at(t, fps);
-    for (long j = 0; j < first; ++j)
-        if (advance_frame(show_tables(), frame_time(j, fps)) == 0) break;
+    const long drawn = advance_frames(0, first, fps, -1);
+    if (last_drawn) *last_drawn = drawn;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return first;
+}
+
+void show_redraw_last(long last_drawn, long first, double t, int fps, const std::function<void()>& take) {
+    if (last_drawn < 0 || last_drawn >= first) return;
+    show_rewind();
+    advance_frames(0, last_drawn, fps, -1);
+    show_frame(frame_time(last_drawn, fps));
+    take();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    advance_frames(last_drawn + 1, first, fps, -1);
+    advance_frame(show_tables(), t);
 }

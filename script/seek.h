@@ -3,6 +3,15 @@
 // frames from there on are the very frames that run draws.
 #pragma once
 
+#include <functional>
+
+struct player_tables;
+
+// The latest show time an option or a script file may name, in seconds:
+// frame indices and step counts stay far from overflowing at every rate the
+// programs offer (at 1000 frames per second, 1e8 frames).
+constexpr double MAX_SHOW_TIME = 100000.0;
+
 // The frame grid: frame j of a run at fps frames per second is drawn at show
 // time j / fps.
 double frame_time(long frame, int fps);
@@ -16,8 +25,20 @@ long first_frame_at(double t, int fps);
 // GL context.
 void show_rewind();
 
+// The end of the show: the start of the tables' first entry without an effect.
+double show_end_time(const player_tables& tables);
+
 // From where show_init (or show_rewind) left the show, runs the frames before
 // first_frame_at(t, fps) through the player without drawing, then clears the
 // frame buffer as the run had after its last frame. Returns that first frame,
-// which the caller draws next (at frame_time(result, fps)).
-long show_replay(double t, int fps);
+// which the caller draws next (at frame_time(result, fps)); last_drawn, when
+// given, gets the last frame before it that the run drew (-1: none).
+long show_replay(double t, int fps, long* last_drawn = nullptr);
+
+// When the first moment played after a replay (show time t, at or after
+// frame_time(first, fps)) drew nothing, the picture there is still the run's
+// own: frame last_drawn. This rewinds and replays the show to that frame,
+// draws it and calls take with it in the frame buffer (to read it back or
+// present it; cleared after), then plays the frames up to first and the
+// moment t without drawing, so the show stands exactly where it stood.
+void show_redraw_last(long last_drawn, long first, double t, int fps, const std::function<void()>& take);

@@ -22,6 +22,7 @@
 #include "script/seek.h"
 #include "script/show_tables.h"
 #include "script/variant.h"
+#include "shell/option_values.h"
 #include "shell/shell.h"
 
 namespace {
@@ -50,6 +51,42 @@ struct still_options {
     int bench_scale = 1;  // the bench draws into a canvas this many times smaller on each side
 };
 
+// A failure shown on the page and in the console; the exit status.
+int refuse(const std::string& problem, int status) {
+    platform::message_box(nullptr, problem.c_str(), "The show cannot start");
+    return status;
+}
+
+// The page's URL options by the programs' rules, named as in the URL; the
+// problem of the first bad one, or empty.
+std::string check_page_options(int argc, char** argv, still_options& still, bool& bench) {
+    std::string problem;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--bench") {
+            bench = true;
+            continue;
+        }
+        bool ok = true;
+        if (a == "--still")
+            ok = read_seconds_option("at", v, still.at, problem);
+        else if (a == "--start")
+            ok = read_seconds_option("start", v, still.start, problem);
+        else if (a == "--seed")
+            ok = still.seeded = read_seed_option("seed", v, still.seed, problem);
+        else if (a == "--bench-scale")
+            ok = read_whole_option("scale", v, 1, 16, still.bench_scale, problem);
+        else
+            continue;
+        if (!ok) return problem;
+        ++i;
+    }
+    const double end = show_end_time(show_tables());
+    if (still.at >= 0.0) return still_problem(still.at, "start", still.start, end);
+    return start_problem("start", still.start, end);
+}
+
 // The window, its context and the loaded show, as for the still mode and the bench.
 platform::window* open_show(const still_options& o) {
     current_variant = show_variant::console;
@@ -76,7 +113,9 @@ int run_still(const still_options& o) {
     platform::window* w = open_show(o);
     if (!w) return 1;
     const double stop = o.at + 0.5 / kStillFps;
-    const long first = show_replay(o.start, kStillFps);
+    long last_drawn = -1;
+    const long first = show_replay(o.start, kStillFps, &last_drawn);
+    bool reached = false;
     for (long k = first;; ++k) {
         const double t = frame_time(k, kStillFps);
         if (t >= stop) break;
@@ -85,9 +124,16 @@ int run_still(const still_options& o) {
         if (r == 2) {
             platform::swap_buffers(w);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (k == first) {
+            // A start on a frame that draws nothing shows the run's last picture before it.
+            show_redraw_last(last_drawn, first, t, kStillFps, [w] { platform::swap_buffers(w); });
         }
-        if (t + 1e-9 >= o.at) break;
+        if (t + 1e-9 >= o.at) {
+            reached = true;
+            break;
+        }
     }
+    if (!reached) return refuse("No still at " + std::to_string(o.at) + " s: the show ended before it", 1);
     std::printf("Still at %.3f s drawn\n", o.at);
     std::fflush(stdout);
     return 0;
@@ -149,26 +195,21 @@ int main(int argc, char** argv) {
     // --still T is the page's own option; the rest goes to the shell.
     still_options still;
     bool bench = false;
+    const std::string problem = check_page_options(argc, argv, still, bench);
+    if (!problem.empty()) {
+        const int status = refuse(problem, 2);
+        show_ended(status);
+        return status;
+    }
+    // --check: the options only, before the start screen asks for a click.
+    if (argc > 1 && std::strcmp(argv[argc - 1], "--check") == 0) return 0;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--still") == 0 && i + 1 < argc) {
-            still.at = std::strtod(argv[++i], nullptr);
+        if (std::strcmp(argv[i], "--still") == 0 || std::strcmp(argv[i], "--bench-scale") == 0) {
+            ++i;
             continue;
         }
-        if (std::strcmp(argv[i], "--bench") == 0) {
-            bench = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--bench-scale") == 0 && i + 1 < argc) {
-            still.bench_scale = std::max(1, std::min(16, std::atoi(argv[++i])));
-            continue;
-        }
-        if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) still.start = std::strtod(argv[i + 1], nullptr);
-        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
-            still.seeded = true;
-            still.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-        }
-        args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--bench") != 0) args.push_back(argv[i]);
     }
     if (still.at >= 0.0 || bench) {
         const int status = bench ? run_bench(still) : run_still(still);

@@ -30,6 +30,10 @@ struct state {
     bool hold = false;       // the next frame is drawn at base, then the clock runs
     bool need_frame = false;  // paused, but a seek asks for its frame
     double last_drawn = 0.0;  // time of the frame on the screen
+    // The seek's first frame, and the last frame before it the run drew
+    // (what the screen shows there when that first frame draws nothing).
+    long seek_frame = -1;
+    long seek_last_drawn = -1;
     bool looping = false;
     double loop_start = 0.0, loop_end = 0.0;
     bool hud = false;
@@ -48,14 +52,6 @@ state g;
 
 double seconds_since(int64_t since) {
     return static_cast<double>(platform::counter() - since) / static_cast<double>(platform::counter_frequency());
-}
-
-// The end marker's start: the first schedule entry without an effect.
-double show_end() {
-    const schedule_entry* s = show_tables().schedule;
-    int i = 0;
-    while (s[i].effect) ++i;
-    return s[i].start;
 }
 
 // The schedule entry current at t (the first one before its start).
@@ -227,10 +223,11 @@ double rehearsal_time() { return g.paused || g.hold ? g.base : g.base + show_clo
 
 void rehearsal_seek(double t) {
     const int fps = g.config.fps;
-    const double last = frame_time(std::max(0L, first_frame_at(show_end(), fps) - 1), fps);
+    const double last = frame_time(std::max(0L, first_frame_at(show_end_time(show_tables()), fps) - 1), fps);
     t = std::min(std::max(t, 0.0), last);
     show_rewind();
-    const long frame = show_replay(t, fps);
+    const long frame = show_replay(t, fps, &g.seek_last_drawn);
+    g.seek_frame = frame;
     g.base = frame_time(frame, fps);
     g.last_drawn = g.base;
     g.hold = !g.paused;
@@ -371,7 +368,16 @@ int rehearsal_frame(void (*present)()) {
         if (g.hud) draw_hud(rehearsal_hud_text(t));
         ++g.frames;
         if (present) present();
+    } else if (g.seek_frame >= 0) {
+        // The seek landed on a frame that draws nothing: the screen shows
+        // what a run from 0 shows there, the last frame it drew, with its line.
+        const double drawn_at = frame_time(g.seek_last_drawn, g.config.fps);
+        show_redraw_last(g.seek_last_drawn, g.seek_frame, t, g.config.fps, [&] {
+            if (g.hud) draw_hud(rehearsal_hud_text(drawn_at));
+            if (present) present();
+        });
     }
+    g.seek_frame = -1;
     if (g.hold && !g.paused) {
         g.hold = false;
         g.base = t;

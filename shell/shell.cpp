@@ -16,6 +16,7 @@
 #include "script/script_file.h"
 #include "script/seek.h"
 #include "shell/hires_clock.h"
+#include "shell/option_values.h"
 #include "shell/rehearsal.h"
 
 const char* const data_files[DATA_FILE_COUNT] = {
@@ -35,6 +36,10 @@ platform::gl_context g_context = nullptr;
 bool g_have_dc = false;
 int space_count = 0;
 double g_start_offset = 0.0;  // --start: show time at the clock's reset
+// A later start: its first frame on the replay's grid and the last frame before
+// it the run drew, until the first frame is played (-1 afterwards).
+long g_start_frame = -1;
+long g_start_last_drawn = -1;
 
 double show_time() { return rehearsing() ? rehearsal_time() : show_clock.seconds() + g_start_offset; }
 
@@ -169,58 +174,53 @@ struct options {
 };
 
 // One command-line option: its name, the name of its value (null for a
-// flag), one line of help, and what it does to the options (false: bad value).
+// flag), one line of help, and what it does to the options (false: a bad
+// value, with the problem naming option and value).
 struct option_row {
     const char* name;
     const char* value;
     const char* help;
-    bool (*apply)(options& o, const char* value);
+    bool (*apply)(options& o, const char* value, std::string& problem);
 };
 
 const option_row kOptionRows[] = {
     {"--start", "SECONDS", "begin at that show time (clock and music both start there)",
-     [](options& o, const char* v) {
-         char* end = nullptr;
-         o.start = std::strtod(v, &end);
-         return end != v && !*end && o.start >= 0.0 && o.start < 1e6;
-     }},
-    {"--seed", "N", "seed the show's random sequence, so a run can be repeated",
-     [](options& o, const char* v) {
-         char* end = nullptr;
-         o.seed = static_cast<uint32_t>(std::strtoul(v, &end, 10));
+     [](options& o, const char* v, std::string& problem) { return read_seconds_option("--start", v, o.start, problem); }},
+    {"--seed", "N", "seed the show's random sequence (0 to 4294967295), so a run can be repeated",
+     [](options& o, const char* v, std::string& problem) {
          o.seeded = true;
-         return end != v && !*end;
+         return read_seed_option("--seed", v, o.seed, problem);
      }},
     {"--data", "DIR", "take the data files from DIR",
-     [](options& o, const char* v) {
+     [](options& o, const char* v, std::string& problem) {
          o.data = v;
-         return true;
+         return read_path_option("--data", v, problem);
      }},
     {"--no-vsync", nullptr, "do not wait for the display's refresh (for measuring)",
-     [](options& o, const char*) {
+     [](options& o, const char*, std::string&) {
          o.vsync = false;
          return true;
      }},
     {"--rehearse", nullptr, "rehearsal mode: keys pause, seek and loop; H shows a heads-up line",
-     [](options& o, const char*) {
+     [](options& o, const char*, std::string&) {
          o.rehearse = true;
          return true;
      }},
     {"--script", "FILE", "play the tables of a script file instead of the built-in ones",
-     [](options& o, const char* v) {
+     [](options& o, const char* v, std::string& problem) {
          o.script = v;
-         return true;
+         return read_path_option("--script", v, problem);
      }},
     {"--write-script", "FILE", "write the built-in tables to FILE in the script format and exit",
-     [](options& o, const char* v) {
+     [](options& o, const char* v, std::string& problem) {
          o.write_script = v;
-         return true;
+         return read_path_option("--write-script", v, problem);
      }},
 };
 
 enum class parse_result { run, help, version, bad };
 
-parse_result parse_options(int argc, char** argv, options& o) {
+parse_result parse_options(int argc, char** argv, options& o, std::string& problem) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) return parse_result::help;
@@ -228,13 +228,19 @@ parse_result parse_options(int argc, char** argv, options& o) {
         const option_row* row = nullptr;
         for (const option_row& r : kOptionRows)
             if (std::strcmp(a, r.name) == 0) row = &r;
-        if (!row) return parse_result::bad;
+        if (!row) {
+            problem = unknown_option_problem(a);
+            return parse_result::bad;
+        }
         const char* value = nullptr;
         if (row->value) {
-            if (i + 1 >= argc) return parse_result::bad;
+            if (i + 1 >= argc) {
+                problem = missing_value_problem(a, row->value);
+                return parse_result::bad;
+            }
             value = argv[++i];
         }
-        if (!row->apply(o, value)) return parse_result::bad;
+        if (!row->apply(o, value, problem)) return parse_result::bad;
     }
     return parse_result::run;
 }
@@ -273,7 +279,8 @@ bool check_data_files() {
 int shell_start(const shell_settings& settings, int argc, char** argv) {
     options opt;
     const char* program = argc > 0 ? argv[0] : "show";
-    switch (parse_options(argc, argv, opt)) {
+    std::string problem;
+    switch (parse_options(argc, argv, opt, problem)) {
     case parse_result::help:
         print_usage(stdout, program);
         return 0;
@@ -281,6 +288,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         std::printf("%s %s\n", program_name(program), show_version());
         return 0;
     case parse_result::bad:
+        std::fprintf(stderr, "%s: %s\n", program_name(program), problem.c_str());
         print_usage(stderr, program);
         return 2;
     case parse_result::run:
@@ -302,6 +310,12 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
             return 2;
         }
         use_show_tables(g_script.tables());
+    }
+    // A start at or after the end would play nothing.
+    problem = start_problem("--start", opt.start, show_end_time(show_tables()));
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_name(program), problem.c_str());
+        return 2;
     }
     g_settings = settings;
     running = 1;  // a second run in one process starts like the first
@@ -357,7 +371,8 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     // 8.
     show_init();
     // A later start replays the show up to it, so it looks as a run from 0 would.
-    if (opt.start > 0.0 && !opt.rehearse) show_replay(opt.start, REPLAY_FPS);
+    g_start_frame = -1;
+    if (opt.start > 0.0 && !opt.rehearse) g_start_frame = show_replay(opt.start, REPLAY_FPS, &g_start_last_drawn);
 
     // 9-14. Music.
     if (platform::audio_version() != 0x80000) {
@@ -413,8 +428,13 @@ int shell_iteration() {
         return 2;
     }
     if (running && !waiting) {
-        running = show_frame(show_time());
+        const double t = show_time();
+        running = show_frame(t);
         if (running == 2) present_frame();
+        // A start whose first moment draws nothing shows the run's last picture before it.
+        if (running == 1 && g_start_frame >= 0)
+            show_redraw_last(g_start_last_drawn, g_start_frame, t, REPLAY_FPS, present_frame);
+        g_start_frame = -1;
         return 2;
     }
     if (!running) platform::send_message(g_window, {platform::MSG_CLOSE, 0});

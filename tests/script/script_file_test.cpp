@@ -2,6 +2,7 @@
 // trip value for value, and every kind of bad file is refused with its line.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "effects/show_effects.h"
@@ -130,6 +131,19 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
         {"cue guard missing", minimal_with("cue 9999 0 0 0 \"koniec\"\n", ""), 6,
          "the cues need a last entry after the end of the show (90)"},
         {"nothing but comments", "# empty\n", 0, "no schedule entries"},
+        // Numbers the show cannot play: frame indices and step counts would
+        // overflow, or the overlay's level would run away for good.
+        {"time beyond the show", minimal_with("schedule none 999", "schedule none 1e300"), 3,
+         "time 1e300 lies beyond the latest show time, 100000 s"},
+        {"sync time beyond", minimal_with("sync 9999.9", "sync 100000"), 5, "time 100000 lies beyond"},
+        {"cue value too high", minimal_with("cue 0 0 0 0", "cue 0 1e300 0 -1"), 6,
+         "cue value 1e300 lies outside 0 to 10"},
+        {"negative cue value", minimal_with("cue 0 0 0 0", "cue 0 -0.5 0 -1"), 6, "cue value -0.5 lies outside"},
+        {"cue speed too high", minimal_with("cue 0 0 0 0", "cue 0 0 1e300 1"), 6,
+         "cue speed 1e300 lies outside 0 to 10"},
+        {"negative cue speed", minimal_with("cue 0 0 0 0", "cue 0 0 -0.01 -1"), 6, "cue speed -0.01 lies outside"},
+        {"a mark inside the text", "schedule efekt_01 0.1\n\xEF\xBB\xBFsync 0 \"start\"\n", 2,
+         "unknown table '\xEF\xBB\xBFsync'"},
     };
     for (const Case& c : cases) {
         show_script s;
@@ -148,12 +162,36 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
     EXPECT_TRUE(parse_script(kMinimal, "show.script", s, error)) << error;
 }
 
+// The largest numbers the show can play are taken.
+TEST(ScriptFileTest, NumbersAtTheirLimitsAreTaken) {
+    show_script s;
+    std::string error;
+    ASSERT_TRUE(parse_script(minimal_with("sync 9999.9", "sync 99999.999"), "t", s, error)) << error;
+    ASSERT_TRUE(parse_script(minimal_with("cue 0 0 0 0", "cue 0 10 10 1"), "t", s, error)) << error;
+    EXPECT_EQ(s.cues[0].value, 10.0);
+    EXPECT_EQ(s.cues[0].speed, 10.0);
+}
+
+// Editors may write a UTF-8 byte order mark before the text: it is no part of the first line.
+TEST(ScriptFileTest, AByteOrderMarkIsSkipped) {
+    test_support::temp_dir dir;
+    const std::string path = dir.path() + "/bom.script";
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << kMinimal;
+    show_script s;
+    std::string error;
+    ASSERT_TRUE(read_script_file(path, s, error)) << error;
+    EXPECT_EQ(s.schedule[0].effect, &the_efekt_01);
+    ASSERT_TRUE(parse_script("\xEF\xBB\xBF# a comment first\n" + kMinimal, "t", s, error)) << error;
+}
+
 TEST(ScriptFileTest, FilesThatCannotBeReadOrWrittenSaySo) {
     test_support::temp_dir dir;
     show_script s;
     std::string error;
     EXPECT_FALSE(read_script_file(dir.path() + "/missing.script", s, error));
     EXPECT_NE(error.find(dir.path() + "/missing.script:0: cannot open the file"), std::string::npos) << error;
+    EXPECT_FALSE(read_script_file(dir.path(), s, error));
+    EXPECT_EQ(error, dir.path() + ":0: a folder, not a script file");
     show_script builtin = builtin_script();
     EXPECT_FALSE(write_script_file(dir.path() + "/no/such/folder/x.script", builtin.tables(), error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;

@@ -5,11 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "effects/show_effects.h"
 #include "platform/data_files.h"
 #include "platform/runtime_random.h"
 #include "script/player.h"
@@ -19,14 +21,16 @@
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
-
+// The frame buffer as read back, RGBA bottom row first.
 std::vector<unsigned char> read_frame() {
-    std::vector<unsigned char> px(static_cast<size_t>(kWidth) * kHeight * 4);
+    const platform::offscreen_gl& ctx = test_support::gl_context();
+    std::vector<unsigned char> px(static_cast<size_t>(ctx.width()) * ctx.height() * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glReadPixels(0, 0, ctx.width(), ctx.height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
 }
+
+void clear_frame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 // The frames checked: the middle of every effect's window, and the first
 // frame at or after every sync event and cue of the show (where it first acts).
@@ -45,18 +49,67 @@ std::set<long> frames_to_check(int fps) {
     return frames;
 }
 
+// The pictures a run from 0 at fps shows at the wanted frames, as
+// show_capture records it (read back, then cleared): at a frame that draws
+// nothing, the last picture drawn before it (empty: none yet).
+std::map<long, std::vector<unsigned char>> run_from_zero(const std::set<long>& wanted, int fps) {
+    show_rewind();
+    std::map<long, std::vector<unsigned char>> shown;
+    std::vector<unsigned char> picture;
+    for (long k = 0; k <= *wanted.rbegin(); ++k) {
+        const int r = show_frame(frame_time(k, fps));
+        if (r == 0) break;
+        if (r == 2) {
+            picture = read_frame();
+            clear_frame();
+        }
+        if (wanted.count(k)) shown[k] = picture;
+    }
+    return shown;
+}
+
+// The picture shown at frame k reached by a seek: the frame itself or, when
+// it draws nothing, the run's last picture before it.
+std::vector<unsigned char> seek_picture(long k, int fps, int* drew = nullptr) {
+    show_rewind();
+    const double t = frame_time(k, fps);
+    long last_drawn = -1;
+    EXPECT_EQ(show_replay(t, fps, &last_drawn), k);
+    std::vector<unsigned char> picture;
+    const int r = show_frame(t);
+    if (drew) *drew = r == 2;
+    if (r == 2) {
+        picture = read_frame();
+        clear_frame();
+    } else {
+        show_redraw_last(last_drawn, k, t, fps, [&] { picture = read_frame(); });
+    }
+    return picture;
+}
+
+size_t differing_bytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ;
+}
+
+// Whatever size the program's shared context has: these tests pass run one by
+// one or all in one process.
 class SeekTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test_support::gl_context(kWidth, kHeight).ok());
-        ASSERT_EQ(test_support::gl_context().width(), kWidth) << "another test made the context first";
+        const platform::offscreen_gl& ctx = test_support::gl_context();
+        ASSERT_TRUE(ctx.ok());
         platform::set_data_dir(SHOW_BINARY_DIR "/data");
         ASSERT_TRUE(check_data_files());
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, ctx.width(), ctx.height());
         testing::internal::CaptureStdout();  // the loaders' log
         show_init();
         testing::internal::GetCapturedStdout();
     }
+    void TearDown() override { use_show_tables(builtin); }
+    const player_tables builtin{schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT};
 };
 
 TEST_F(SeekTest, FrameAfterReplayIsTheRunsOwnFrame) {
@@ -70,33 +123,53 @@ TEST_F(SeekTest, FrameAfterReplayIsTheRunsOwnFrame) {
         const int fps = run.fps;
         const std::set<long> wanted = frames_to_check(fps);
         ASSERT_GT(wanted.size(), 40u);
-        // The run from 0, as show_capture draws it: read back, then clear.
         show_srand(seed);
-        show_rewind();
-        std::map<long, std::vector<unsigned char>> from_zero;
-        for (long k = 0;; ++k) {
-            const int r = show_frame(frame_time(k, fps));
-            if (r == 0) break;
-            if (r != 2) continue;
-            if (wanted.count(k)) from_zero[k] = read_frame();
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+        const auto from_zero = run_from_zero(wanted, fps);
         std::set<std::vector<unsigned char>> distinct;
         for (const auto& f : from_zero) distinct.insert(f.second);
         EXPECT_GT(distinct.size(), from_zero.size() / 2) << "the frames checked must show different pictures";
 
-        // Each frame again, reached by a seek.
+        // Each frame again, reached by a seek; frames that draw nothing too
+        // (the clouds' first frame at 63 s among them).
+        int silent = 0;
         for (const auto& f : from_zero) {
-            show_rewind();
-            const double t = frame_time(f.first, fps);
-            ASSERT_EQ(show_replay(t, fps), f.first);
-            ASSERT_EQ(show_frame(t), 2) << "seed " << seed << " at " << t;
-            const std::vector<unsigned char> seeked = read_frame();
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            size_t differ = 0;
-            for (size_t i = 0; i < seeked.size(); ++i) differ += seeked[i] != f.second[i];
-            EXPECT_EQ(differ, 0u) << "seed " << seed << ", frame " << f.first << " at " << t << " s, " << fps << " fps";
+            int drew = 0;
+            const std::vector<unsigned char> seeked = seek_picture(f.first, fps, &drew);
+            silent += !drew && !f.second.empty();
+            EXPECT_EQ(differing_bytes(seeked, f.second), 0u)
+                << "seed " << seed << ", frame " << f.first << " at " << frame_time(f.first, fps) << " s, " << fps
+                << " fps" << (drew ? "" : " (draws nothing)");
         }
+        EXPECT_GE(silent, 1) << "a frame that draws nothing was checked";
+    }
+}
+
+// A start whose first frames draw nothing (the clouds' first frame, and at
+// more than 70 frames per second the frames where no step of theirs is due)
+// shows the picture the run shows there: the last it drew before the start.
+TEST_F(SeekTest, StartOnFramesThatDrawNothingShowsTheRunsLastPicture) {
+    // Flares, then the clouds from 0.5 s.
+    schedule_entry entries[] = {{&the_efekt_03, 0.1}, {&the_efekt_09, 0.5}, {nullptr, 0.7}, {nullptr, 999.0}};
+    const sync_event events[] = {{0.0, "start"}, {9999.0, "end"}};
+    const overlay_cue cues[] = {{0.0, 1.0, 0.0, 0, "hold"}, {9999.0, 1.0, 0.0, 0, "end"}};
+    use_show_tables({entries, events, 2, cues, 2});
+    for (const int fps : {60, 1000}) {
+        std::set<long> wanted;
+        for (long k = first_frame_at(0.48, fps); k < first_frame_at(0.54, fps); ++k) wanted.insert(k);
+        show_srand(11);
+        const auto from_zero = run_from_zero(wanted, fps);
+        int silent = 0;
+        for (const auto& f : from_zero) {
+            int drew = 0;
+            const std::vector<unsigned char> seeked = seek_picture(f.first, fps, &drew);
+            silent += !drew;
+            ASSERT_TRUE(std::any_of(f.second.begin(), f.second.end(), [](unsigned char v) { return v > 8; }))
+                << "the run shows a lit picture at frame " << f.first << ", " << fps << " fps";
+            EXPECT_EQ(differing_bytes(seeked, f.second), 0u)
+                << "frame " << f.first << " at " << frame_time(f.first, fps) << " s, " << fps << " fps"
+                << (drew ? "" : " (draws nothing)");
+        }
+        EXPECT_GE(silent, fps == 60 ? 1 : 20) << fps << " fps";
     }
 }
 

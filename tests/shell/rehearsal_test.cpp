@@ -144,32 +144,38 @@ TEST_F(RehearsalTest, PauseKeepsTheShowTimeAndTheMusicPosition) {
     EXPECT_NE(log.find("Rehearsal: paused at"), std::string::npos) << log;
 }
 
+// Each seek presents the picture a run from 0 at 60 frames per second shows
+// at its frame: that frame, or when it draws nothing (the clouds' first frame,
+// where PageDown from efekt_08 lands) the last frame the run drew before it.
 TEST_F(RehearsalTest, SeekKeysLandOnTheFrameOfARunFromZero) {
     struct Case {
+        double from;  // paused there
         int key;
-        double target;  // from a pause at 20 s
+        double target;
     };
     const Case cases[] = {
-        {platform::KEY_RIGHT, 21.0}, {platform::KEY_LEFT, 19.0},      {platform::KEY_UP, 30.0},
-        {platform::KEY_DOWN, 10.0},  {platform::KEY_PAGE_DOWN, 22.0}, {platform::KEY_PAGE_UP, 14.2},
-        {platform::KEY_HOME, 0.0},
+        {20.0, platform::KEY_RIGHT, 21.0},    {20.0, platform::KEY_LEFT, 19.0},     {20.0, platform::KEY_UP, 30.0},
+        {20.0, platform::KEY_DOWN, 10.0},     {20.0, platform::KEY_PAGE_DOWN, 22.0}, {20.0, platform::KEY_PAGE_UP, 14.2},
+        {20.0, platform::KEY_HOME, 0.0},      {60.0, platform::KEY_PAGE_DOWN, 63.0},
     };
-    // The run from 0 at 60 frames per second, drawn frame by frame.
+    // The run from 0, drawn frame by frame: the picture it shows at each target.
     std::map<long, std::vector<unsigned char>> run;
     for (const Case& c : cases) run[first_frame_at(c.target, 60)];
     show_rewind();
+    std::vector<unsigned char> shown;
     for (long k = 0; k <= run.rbegin()->first; ++k) {
-        const int r = show_frame(frame_time(k, 60));
-        if (r != 2) continue;
-        if (run.count(k)) run[k] = read_frame();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (show_frame(frame_time(k, 60)) == 2) {
+            shown = read_frame();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        if (run.count(k)) run[k] = shown;
     }
 
     testing::internal::CaptureStdout();
     begin(20.0);
     key('p');
     for (const Case& c : cases) {
-        rehearsal_seek(20.0);
+        rehearsal_seek(c.from);
         pass();
         const int presents = g_presents;
         key(c.key);
@@ -182,7 +188,8 @@ TEST_F(RehearsalTest, SeekKeysLandOnTheFrameOfARunFromZero) {
             continue;
         }
         ASSERT_EQ(g_presents, presents + 1) << c.target;
-        EXPECT_TRUE(g_presented == run[frame]) << "the frame after the seek to " << c.target;
+        EXPECT_TRUE(g_presented == run[frame]) << "the picture after the seek to " << c.target;
+        EXPECT_EQ(rehearsal_frame_time(), frame_time(frame, 60)) << "the keys go on from the seek's time";
     }
     testing::internal::GetCapturedStdout();
 }

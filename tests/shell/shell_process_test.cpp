@@ -169,12 +169,63 @@ TEST(ShellProcessTest, HelpAndVersion) {
     EXPECT_STRNE(show_version(), "");
 }
 
-TEST(ShellProcessTest, BadOptionsAreRefused) {
+// A bad option or value is named with the value, then the usage, exit 2;
+// a start at or after the end of the show plays nothing and is refused too.
+TEST(ShellProcessTest, BadOptionsAreRefusedNamingOptionAndValue) {
     test_support::temp_dir dir;
-    for (const char* args : {"--start", "--start -3", "--start abc", "--seed x", "--bogus"}) {
-        auto r = run_show_process("show_windowed", dir, args);
-        EXPECT_EQ(r.status, 2) << args << "\n" << r.log;
-        EXPECT_NE(r.log.find("usage:"), std::string::npos) << r.log;
+    struct {
+        const char* args;
+        const char* message;
+        bool usage;
+    } cases[] = {
+        {"--start", "--start: the value (SECONDS) is missing", true},
+        {"--start -3", "--start: '-3' is not a number of seconds", true},
+        {"--start abc", "--start: 'abc' is not a number of seconds", true},
+        {"--start 0x10", "--start: '0x10' is not a number of seconds", true},
+        {"--start 100000", "--start: '100000' lies beyond the latest show time, 100000 s", true},
+        {"--seed x", "--seed: 'x' is not a seed: a whole number from 0 to 4294967295", true},
+        {"--seed -1", "--seed: '-1' is not a seed", true},
+        {"--seed 4294967296", "--seed: '4294967296' is not a seed", true},
+        {"--seed 12345678901234567890123", "--seed: '12345678901234567890123' is not a seed", true},
+        {"--data ''", "--data: the name is empty", true},
+        {"--script ''", "--script: the name is empty", true},
+        {"--bogus", "unknown option '--bogus'", true},
+        {"--start 95", "--start: 95 s lies at or after the end of the show (90 s)", false},
+        {"--rehearse --start 90", "--start: 90 s lies at or after the end of the show (90 s)", false},
+    };
+    for (const auto& c : cases) {
+        auto r = run_show_process("show_windowed", dir, c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.log;
+        EXPECT_NE(r.log.find(std::string("show_windowed: ") + c.message), std::string::npos)
+            << c.args << "\n" << r.log;
+        EXPECT_EQ(r.log.find("usage:") != std::string::npos, c.usage) << c.args << "\n" << r.log;
+        EXPECT_EQ(r.log.find("Selected pixel format"), std::string::npos) << "a window was made\n" << r.log;
+    }
+}
+
+// One rule for the seed in all four programs: 0 to 4294967295 taken (the
+// show then stops at its missing data file, 1), anything else refused (2).
+TEST(ShellProcessTest, EveryProgramTakesTheSameSeeds) {
+    test_support::temp_dir dir;
+    write_data_folder(dir, "x", "data\\G3.PNG");
+    const struct {
+        const char* seed;
+        int status;
+    } seeds[] = {{"0", 1}, {"4294967295", 1}, {"4294967296", 2}, {"-1", 2}, {"+5", 2}, {"0x10", 2}};
+    const struct {
+        const char* name;
+        const char* more;  // options of its own
+    } programs[] = {{"show_console", ""}, {"show_fullscreen", ""}, {"show_windowed", ""}, {"show_capture", " --size 16x16"}};
+    for (const auto& p : programs) {
+        const char* program = p.name;
+        for (const auto& s : seeds) {
+            const auto r = run_show_process(program, dir, std::string("--seed ") + s.seed + p.more);
+            EXPECT_EQ(r.status, s.status) << program << " --seed " << s.seed << "\n" << r.log;
+            if (s.status == 2) {
+                EXPECT_NE(r.log.find(std::string("--seed: '") + s.seed + "' is not a seed"), std::string::npos)
+                    << program << "\n" << r.log;
+            }
+        }
     }
 }
 

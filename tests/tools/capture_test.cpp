@@ -138,7 +138,8 @@ TEST(CaptureTest, StillsOutsideTheRecordingAreErrors) {
         {"--at 5 --end 5", 2, "the still at 5 s lies at or after --end", nullptr},
         {"--at 5,7 --end 6", 2, "the still at 7 s lies at or after --end", nullptr},
         {"--start 10 --at 5", 2, "the still at 5 s lies before --start", nullptr},
-        {"--start 89 --at 95", 1, "No still at 95 s: the show ended before it", nullptr},
+        {"--start 89 --at 95", 2, "the still at 95 s lies at or after the end of the show (90 s)", nullptr},
+        {"--start 89 --at 89.99", 1, "No still at 89.99 s: the show ended before it", nullptr},
         {"--start 89 --at 89.5", 0, nullptr, "at_089.500.png"},
     };
     for (const auto& c : cases) {
@@ -177,6 +178,48 @@ TEST(CaptureTest, HelpAndVersion) {
     EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
 }
 
+// Every option value is read by the show's rules; a bad one is named with its
+// value, then the usage, exit 2. Recording nothing is an error too.
+TEST(CaptureTest, BadOptionsAreNamedWithTheirValue) {
+    struct {
+        const char* args;
+        const char* message;
+        bool usage;
+    } cases[] = {
+        {"--start abc", "--start: 'abc' is not a number of seconds", true},
+        {"--start 0x10", "--start: '0x10' is not a number of seconds", true},
+        {"--start 1e2", "--start: '1e2' is not a number of seconds", true},
+        {"--at 5,x", "--at: 'x' is not a number of seconds", true},
+        {"--seed -1", "--seed: '-1' is not a seed: a whole number from 0 to 4294967295", true},
+        {"--seed 4294967296", "--seed: '4294967296' is not a seed", true},
+        {"--seed 12345678901234567890123", "--seed: '12345678901234567890123' is not a seed", true},
+        {"--fps 0", "--fps: '0' is not a whole number from 1 to 1000", true},
+        {"--data ''", "--data: the name is empty", true},
+        {"--script ''", "--script: the name is empty", true},
+        {"--variant tv", "--variant: 'tv' is not console, fullscreen or windowed", true},
+        {"--quiet --bogus", "unknown option '--bogus'", true},
+        {"--start", "--start: the value (S) is missing", true},
+        {"--start 95", "--start: 95 s lies at or after the end of the show (90 s): nothing to record", false},
+        {"--start 89.999 --fps 10", "--start: no frame at 10 fps lies between 89.999 s and the end of the show", false},
+    };
+    for (const auto& c : cases) {
+        std::string log;
+        EXPECT_EQ(test_support::run_command(kCapture + " --data " + kData + " --size 16x16 " + c.args, log), 2)
+            << c.args << "\n" << log;
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.args << "\n" << log;
+        EXPECT_EQ(log.find("usage: show_capture") != std::string::npos, c.usage) << c.args << "\n" << log;
+        EXPECT_EQ(log.find("Captured"), std::string::npos) << c.args << "\n" << log;
+    }
+    // The largest seed is a seed like any other.
+    std::string log;
+    EXPECT_EQ(test_support::run_command(
+                  kCapture + " --quiet --data " + kData + " --size 16x16 --seed 4294967295 --start 89.9 --end 89.95",
+                  log),
+              0)
+        << log;
+    EXPECT_NE(log.find("Captured 3 frames"), std::string::npos) << log;
+}
+
 TEST(CaptureTest, VideoNeedsAnEvenSize) {
     std::string log;
     EXPECT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 161x120 --out x.mp4", log), 2);
@@ -213,6 +256,7 @@ TEST(CaptureTest, StartShowsTheFramesOfTheRunFromZero) {
         {"37", "37.55", "37.000000", 17},
         {"50.01", "51.05", "50.033333", 31},
         {"60", "66.05", "60.000000", 182},
+        {"63", "63.2", "63.000000", 6},  // the clouds' first frame draws nothing
     };
     for (const Stretch& s : stretches) {
         const std::string file = dir.path() + "/from_" + s.start + ".txt";
@@ -226,6 +270,43 @@ TEST(CaptureTest, StartShowsTheFramesOfTheRunFromZero) {
         for (const auto& frame : part) {
             ASSERT_TRUE(run.count(frame.first)) << frame.first;
             EXPECT_EQ(frame.second, run.at(frame.first)) << "start " << s.start << ", frame at " << frame.first;
+        }
+    }
+}
+
+// A start whose first frames draw nothing (the clouds' first frame; above 70
+// frames per second also the frames where no step of theirs is due) records
+// the run's own picture there, the last it drew before the start. The clouds
+// follow the flares at 1 s here, so that the runs from 0 are short.
+TEST(CaptureTest, StartOnFramesThatDrawNothingRecordsTheRunsPicture) {
+    test_support::temp_dir dir;
+    const std::string script = dir.path() + "/early_clouds.script";
+    std::ofstream(script) << "schedule efekt_03 0.1\nschedule efekt_09 1\nschedule none 1.5\nschedule none 999\n"
+                             "sync 0 \"start\"\nsync 9999 \"end\"\ncue 0 1 0 0 \"hold\"\ncue 9999 1 0 0 \"end\"\n";
+    const std::string common =
+        kCapture + " --quiet --data " + kData + " --size 160x120 --seed 11 --script " + script + " --end 1.1";
+    struct {
+        int fps;
+        const char* start;
+        const char* first_time;
+    } cases[] = {{60, "1", "1.000000"}, {1000, "1", "1.000000"}, {1000, "1.004", "1.004000"},
+                 {1000, "1.0205", "1.021000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps from " + c.start);
+        std::string log;
+        const std::string fps = " --fps " + std::to_string(c.fps);
+        const std::string run_file = dir.path() + "/run" + std::to_string(c.fps) + ".txt";
+        ASSERT_EQ(test_support::run_command(common + fps + " --hashes " + run_file, log), 0) << log;
+        const auto run = hashes_by_time(test_support::read_file(run_file));
+        const std::string part_file = dir.path() + "/part.txt";
+        ASSERT_EQ(test_support::run_command(common + fps + " --start " + c.start + " --hashes " + part_file, log), 0)
+            << log;
+        const auto part = hashes_by_time(test_support::read_file(part_file));
+        ASSERT_TRUE(part.count(c.first_time)) << test_support::read_file(part_file);
+        EXPECT_NE(part.at(c.first_time), run.at("0.050000")) << "a picture, not the black one before the show";
+        for (const auto& frame : part) {
+            ASSERT_TRUE(run.count(frame.first)) << frame.first;
+            EXPECT_EQ(frame.second, run.at(frame.first)) << "frame at " << frame.first;
         }
     }
 }

@@ -21,9 +21,11 @@ import threading
 import time
 import zlib
 
-# A time inside each of the eleven windows, and where that window begins.
+# Where each of the eleven windows begins and a time inside it, as (start, still).
 MOMENTS = [(0.1, 8.0), (14.2, 17.0), (22.0, 26.0), (29.0, 32.0), (36.0, 39.5), (41.5, 45.0),
-           (48.5, 52.0), (54.5, 58.0), (63.0, 69.0), (75.0, 78.0), (81.0, 84.5)]
+           (48.5, 52.0), (54.5, 58.0), (63.0, 69.0), (75.0, 78.0), (81.0, 84.5),
+           # A start on the clouds' first frame, which draws nothing: the still is the frame before.
+           (62.999, 63.0)]
 SEED = 7
 MIN_PSNR = 30.0
 CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
@@ -109,6 +111,15 @@ def serve(directory):
     return server
 
 
+def web_build_present(web_dir):
+    """True when the page's files are there; else says which is missing."""
+    for f in ("index.html", "show.js", "show.wasm", "show.data"):
+        if not os.path.exists(os.path.join(web_dir, f)):
+            print("missing %s in %s: run tools/web.sh --no-serve first" % (f, web_dir))
+            return False
+    return True
+
+
 def chromium(binary, profile, url, extra, timeout):
     cmd = [binary] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile] + extra + [url]
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout, text=True,
@@ -128,10 +139,8 @@ def main():
     ap.add_argument("--bench", action="store_true")
     ap.add_argument("--bench-scale", type=int, default=1, help="the bench canvas N times smaller on each side")
     o = ap.parse_args()
-    for f in ("index.html", "show.js", "show.wasm", "show.data"):
-        if not os.path.exists(os.path.join(o.web_dir, f)):
-            print("missing %s in %s: run tools/web.sh --no-serve first" % (f, o.web_dir))
-            return 1
+    if not web_build_present(o.web_dir):
+        return 1
     server = serve(o.web_dir)
     port = server.server_address[1]
     passed = failed = 0

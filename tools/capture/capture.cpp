@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "script/script_file.h"
 #include "script/seek.h"
 #include "script/variant.h"
+#include "shell/option_values.h"
 #include "shell/shell.h"
 #include "tools/capture/frame_image.h"
 #include "tools/capture/video_pipe.h"
@@ -34,20 +36,6 @@ std::string format_seconds(double t) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", t);
     return text;
-}
-
-bool parse_double(const char* s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s, &end);
-    return end != s && *end == '\0' && std::isfinite(out);
-}
-
-bool parse_int(const char* s, int& out, int lo, int hi) {
-    char* end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    if (end == s || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
 }
 
 bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
@@ -154,6 +142,93 @@ std::string capture_usage() {
     return text;
 }
 
+namespace {
+
+// One option of show_capture: its name, whether it takes a value, and what
+// the value does to the options (false: a bad value, the problem said).
+struct capture_option {
+    const char* name;
+    const char* value;  // the value's name in messages; null for a flag
+    bool (*apply)(capture_options& o, const char* v, std::string& problem);
+};
+
+bool read_size(const char* v, capture_options& o, std::string& problem) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 16 && h >= 16 &&
+        w <= 7680 && h <= 4320 && std::isdigit(static_cast<unsigned char>(v[0]))) {
+        o.width = w;
+        o.height = h;
+        return true;
+    }
+    problem = std::string("--size: '") + v + "' is not a size WxH from 16x16 to 7680x4320";
+    return false;
+}
+
+bool read_stills(const char* v, capture_options& o, std::string& problem) {
+    std::stringstream ss(v);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        double t = 0.0;
+        if (!read_seconds_option("--at", item.c_str(), t, problem)) return false;
+        o.at.push_back(t);
+    }
+    if (o.at.empty()) {
+        problem = std::string("--at: '") + v + "' names no time";
+        return false;
+    }
+    return true;
+}
+
+bool read_variant(const char* v, capture_options& o, std::string& problem) {
+    o.variant = v;
+    if (o.variant == "console" || o.variant == "fullscreen" || o.variant == "windowed") return true;
+    problem = std::string("--variant: '") + v + "' is not console, fullscreen or windowed";
+    return false;
+}
+
+// An output or input file or folder: not empty.
+template <std::string capture_options::*field>
+bool read_path(capture_options& o, const char* v, std::string& problem, const char* option) {
+    o.*field = v;
+    return read_path_option(option, v, problem);
+}
+
+const capture_option kCaptureOptions[] = {
+    {"--out", "FILE.mp4", [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::out>(o, v, p, "--out"); }},
+    {"--png", "DIR", [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::png_dir>(o, v, p, "--png"); }},
+    {"--sheet", "FILE.png", [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::sheet>(o, v, p, "--sheet"); }},
+    {"--hashes", "FILE", [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::hashes>(o, v, p, "--hashes"); }},
+    {"--data", "DIR", [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::data>(o, v, p, "--data"); }},
+    {"--script", "FILE", [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::script>(o, v, p, "--script"); }},
+    {"--quiet", nullptr, [](capture_options& o, const char*, std::string&) {
+         o.progress = false;
+         return true; }},
+    {"--variant", "V", [](capture_options& o, const char* v, std::string& p) { return read_variant(v, o, p); }},
+    {"--fps", "N", [](capture_options& o, const char* v, std::string& p) {
+         return read_whole_option("--fps", v, 1, 1000, o.fps, p); }},
+    {"--seed", "N", [](capture_options& o, const char* v, std::string& p) {
+         o.seeded = true;
+         return read_seed_option("--seed", v, o.seed, p); }},
+    {"--start", "S", [](capture_options& o, const char* v, std::string& p) {
+         return read_seconds_option("--start", v, o.start, p); }},
+    {"--end", "S", [](capture_options& o, const char* v, std::string& p) {
+         if (!read_seconds_option("--end", v, o.end, p)) return false;
+         if (o.end > 0.0) return true;
+         p = std::string("--end: '") + v + "' is not after 0 s";
+         return false; }},
+    {"--size", "WxH", [](capture_options& o, const char* v, std::string& p) { return read_size(v, o, p); }},
+    {"--at", "T1,T2,...", [](capture_options& o, const char* v, std::string& p) { return read_stills(v, o, p); }},
+};
+
+}  // namespace
+
 bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error) {
     o.program_path = argc > 0 ? argv[0] : nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -166,58 +241,22 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
             o.version = true;
             return true;
         }
+        const capture_option* row = nullptr;
+        for (const capture_option& r : kCaptureOptions)
+            if (a == r.name) row = &r;
+        if (!row) {
+            error = unknown_option_problem(a);
+            return false;
+        }
         const char* v = nullptr;
-        const bool takes_value = a != "--quiet";
-        if (takes_value) {
+        if (row->value) {
             if (i + 1 >= argc) {
-                error = "missing value after " + a;
+                error = missing_value_problem(a, row->value);
                 return false;
             }
             v = argv[++i];
         }
-        bool ok = true;
-        if (a == "--out") o.out = v;
-        else if (a == "--png") o.png_dir = v;
-        else if (a == "--sheet") o.sheet = v;
-        else if (a == "--hashes") o.hashes = v;
-        else if (a == "--data") o.data = v;
-        else if (a == "--script") o.script = v;
-        else if (a == "--quiet") o.progress = false;
-        else if (a == "--variant") {
-            o.variant = v;
-            ok = o.variant == "console" || o.variant == "fullscreen" || o.variant == "windowed";
-        } else if (a == "--fps") ok = parse_int(v, o.fps, 1, 1000);
-        else if (a == "--seed") {
-            int s = 0;
-            ok = parse_int(v, s, 0, 2147483647);
-            o.seed = static_cast<uint32_t>(s);
-            o.seeded = true;
-        } else if (a == "--start") ok = parse_double(v, o.start) && o.start >= 0.0 && o.start < 1e5;
-        else if (a == "--end") ok = parse_double(v, o.end) && o.end > 0.0 && o.end < 1e5;
-        else if (a == "--size") {
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            ok = std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 16 && h >= 16 &&
-                 w <= 7680 && h <= 4320;
-            o.width = w;
-            o.height = h;
-        } else if (a == "--at") {
-            std::stringstream ss(v);
-            std::string item;
-            while (ok && std::getline(ss, item, ',')) {
-                double t;
-                ok = parse_double(item.c_str(), t) && t >= 0.0;
-                if (ok) o.at.push_back(t);
-            }
-            ok = ok && !o.at.empty();
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-        if (!ok) {
-            error = "bad value for " + a + ": " + v;
-            return false;
-        }
+        if (!row->apply(o, v, error)) return false;
     }
     if (!o.out.empty() && (o.width % 2 || o.height % 2)) {
         error = "--out needs an even width and height (the video's colour is stored for 2 x 2 pixel blocks)";
@@ -250,6 +289,20 @@ int run_capture(const capture_options& o) {
         }
         use_show_tables(script.tables());
     }
+    // What lies at or after the end of the show could never be recorded.
+    const double show_end = show_end_time(show_tables());
+    std::string problem = start_problem("--start", o.start, show_end);
+    if (problem.empty() && frame_time(first_frame_at(o.start, o.fps), o.fps) >= show_end)
+        problem = "--start: no frame at " + std::to_string(o.fps) + " fps lies between " + format_seconds(o.start) +
+                  " s and the end of the show (" + format_seconds(show_end) + " s)";
+    if (!problem.empty()) {
+        std::printf("%s: nothing to record\n", problem.c_str());
+        return 2;
+    }
+    if (!o.at.empty() && o.at.back() >= show_end) {
+        std::printf("%s\n", still_problem(o.at.back(), "--start", o.start, show_end).c_str());
+        return 2;
+    }
     platform::choose_data_dir(o.data.empty() ? nullptr : o.data.c_str(), o.program_path);
     current_variant = o.variant == "console" ? show_variant::console
                       : o.variant == "fullscreen" ? show_variant::fullscreen
@@ -266,7 +319,8 @@ int run_capture(const capture_options& o) {
     glViewport(0, 0, o.width, o.height);
     // Frames lie on the grid of a run from 0 at this rate; a later start
     // replays the frames before it, so the capture shows that run's frames.
-    const long first_frame = show_replay(o.start, o.fps);
+    long last_drawn = -1;
+    const long first_frame = show_replay(o.start, o.fps, &last_drawn);
     const double start_time = frame_time(first_frame, o.fps);
 
     // Where the recording stops: the end marker, --end, or the last still.
@@ -330,7 +384,8 @@ int run_capture(const capture_options& o) {
         if (t >= stop) break;
         const int r = show_frame(t);
         if (r == 0) break;
-        if (r == 2) {
+        // The frame drawn, read back; the clear is the run's after each frame.
+        auto take_frame = [&] {
             // The video takes the frame as GL gives it (bottom row first);
             // the other outputs want it top row first.
             uint8_t* pixels = video ? ffmpeg.next_buffer() : readback.data();
@@ -340,9 +395,14 @@ int run_capture(const capture_options& o) {
                 for (int y = 0; y < o.height; ++y)
                     std::memcpy(frame.row(o.height - 1 - y), pixels + y * row_bytes, row_bytes);
             if (video) ffmpeg.submit(pixels);
-        } else if (video) {
+        };
+        if (r == 2)
+            take_frame();
+        else if (k == 0 && last_drawn >= 0)
+            // A start on a frame that draws nothing shows the run's last picture before it.
+            show_redraw_last(last_drawn, first_frame, t, o.fps, take_frame);
+        else if (video)
             ffmpeg.repeat();
-        }
         if (video && ffmpeg.failed()) {
             std::printf("ffmpeg stopped taking frames\n");
             ok = false;
