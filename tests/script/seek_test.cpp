@@ -94,6 +94,12 @@ size_t differing_bytes(const std::vector<unsigned char>& a, const std::vector<un
     return differ;
 }
 
+int lit_pixels(const std::vector<unsigned char>& rgba) {
+    int lit = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += rgba[i] > 8 || rgba[i + 1] > 8 || rgba[i + 2] > 8;
+    return lit;
+}
+
 // Whatever size the program's shared context has: these tests pass run one by
 // one or all in one process.
 class SeekTest : public ::testing::Test {
@@ -148,28 +154,30 @@ TEST_F(SeekTest, FrameAfterReplayIsTheRunsOwnFrame) {
 // more than 70 frames per second the frames where no step of theirs is due)
 // shows the picture the run shows there: the last it drew before the start.
 TEST_F(SeekTest, StartOnFramesThatDrawNothingShowsTheRunsLastPicture) {
-    // Flares, then the clouds from 0.5 s.
-    schedule_entry entries[] = {{&the_efekt_03, 0.1}, {&the_efekt_09, 0.5}, {nullptr, 0.7}, {nullptr, 999.0}};
-    const sync_event events[] = {{0.0, "start"}, {9999.0, "end"}};
+    // Flares, set going at once by twelve early sync events, then the clouds from 1 s.
+    schedule_entry entries[] = {{&the_efekt_03, 0.1}, {&the_efekt_09, 1.0}, {nullptr, 1.5}, {nullptr, 999.0}};
+    std::vector<sync_event> events{{0.0, "start"}};
+    for (int i = 1; i <= 12; ++i) events.push_back({0.001 * i, "early"});
+    events.push_back({9999.0, "end"});
     const overlay_cue cues[] = {{0.0, 1.0, 0.0, 0, "hold"}, {9999.0, 1.0, 0.0, 0, "end"}};
-    use_show_tables({entries, events, 2, cues, 2});
+    use_show_tables({entries, events.data(), static_cast<int>(events.size()), cues, 2});
     for (const int fps : {60, 1000}) {
         std::set<long> wanted;
-        for (long k = first_frame_at(0.48, fps); k < first_frame_at(0.54, fps); ++k) wanted.insert(k);
+        for (long k = first_frame_at(0.98, fps); k < first_frame_at(1.04, fps); ++k) wanted.insert(k);
         show_srand(11);
         const auto from_zero = run_from_zero(wanted, fps);
-        int silent = 0;
+        int silent = 0, silent_on_flares = 0;  // the clouds' first frames show the flares' last picture
         for (const auto& f : from_zero) {
             int drew = 0;
             const std::vector<unsigned char> seeked = seek_picture(f.first, fps, &drew);
             silent += !drew;
-            ASSERT_TRUE(std::any_of(f.second.begin(), f.second.end(), [](unsigned char v) { return v > 8; }))
-                << "the run shows a lit picture at frame " << f.first << ", " << fps << " fps";
+            silent_on_flares += !drew && lit_pixels(f.second) > 0;
             EXPECT_EQ(differing_bytes(seeked, f.second), 0u)
                 << "frame " << f.first << " at " << frame_time(f.first, fps) << " s, " << fps << " fps"
                 << (drew ? "" : " (draws nothing)");
         }
-        EXPECT_GE(silent, fps == 60 ? 1 : 20) << fps << " fps";
+        EXPECT_GE(silent, fps == 60 ? 1 : 30) << fps << " fps";
+        EXPECT_GE(silent_on_flares, fps == 60 ? 1 : 14) << fps << " fps";
     }
 }
 

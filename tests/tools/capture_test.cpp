@@ -277,12 +277,17 @@ TEST(CaptureTest, StartShowsTheFramesOfTheRunFromZero) {
 // A start whose first frames draw nothing (the clouds' first frame; above 70
 // frames per second also the frames where no step of theirs is due) records
 // the run's own picture there, the last it drew before the start. The clouds
-// follow the flares at 1 s here, so that the runs from 0 are short.
+// follow the flares at 1 s here (set going at once by twelve early sync
+// events), so that the runs from 0 are short.
 TEST(CaptureTest, StartOnFramesThatDrawNothingRecordsTheRunsPicture) {
     test_support::temp_dir dir;
     const std::string script = dir.path() + "/early_clouds.script";
-    std::ofstream(script) << "schedule efekt_03 0.1\nschedule efekt_09 1\nschedule none 1.5\nschedule none 999\n"
-                             "sync 0 \"start\"\nsync 9999 \"end\"\ncue 0 1 0 0 \"hold\"\ncue 9999 1 0 0 \"end\"\n";
+    {
+        std::ofstream out(script);
+        out << "schedule efekt_03 0.1\nschedule efekt_09 1\nschedule none 1.5\nschedule none 999\nsync 0 \"start\"\n";
+        for (int i = 1; i <= 12; ++i) out << "sync " << 0.005 * i << " \"early\"\n";
+        out << "sync 9999 \"end\"\ncue 0 1 0 0 \"hold\"\ncue 9999 1 0 0 \"end\"\n";
+    }
     const std::string common =
         kCapture + " --quiet --data " + kData + " --size 160x120 --seed 11 --script " + script + " --end 1.1";
     struct {

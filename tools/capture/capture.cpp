@@ -124,7 +124,7 @@ std::string capture_usage() {
         {"--fps N", "frame rate (default 60)"},
         {"--start S", "where the recording starts (default 0)"},
         {"--end S", "where it ends (default: the show's end)"},
-        {"--seed N", "seed the show's random sequence"},
+        {"--seed N", "seed the show's random sequence (0 to 4294967295)"},
         {"--data DIR", "take the data files from DIR"},
         {"--variant V", "whose greets rule applies: console, fullscreen or windowed"},
         {"--hashes FILE", "one line per frame: index, time, hash of its pixels"},

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     capture_options o;
     std::string error;
     if (!parse_capture_options(argc, argv, o, error)) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), capture_usage().c_str());
+        std::fprintf(stderr, "show_capture: %s\n%s", error.c_str(), capture_usage().c_str());
         return 2;
     }
     if (o.help) {
