@@ -52,8 +52,8 @@ struct still_options {
 };
 
 // A failure shown on the page and in the console; the exit status.
-int refuse(const std::string& problem, int status) {
-    platform::message_box(nullptr, problem.c_str(), "The show cannot start");
+int refuse(const std::string& problem, int status, const char* caption = "The show cannot start") {
+    platform::message_box(nullptr, problem.c_str(), caption);
     return status;
 }
 
@@ -133,7 +133,11 @@ int run_still(const still_options& o) {
             break;
         }
     }
-    if (!reached) return refuse("No still at " + std::to_string(o.at) + " s: the show ended before it", 1);
+    if (!reached) {
+        char text[64];
+        std::snprintf(text, sizeof text, "the show ended before %g s", o.at);
+        return refuse(text, 1, "No still");
+    }
     std::printf("Still at %.3f s drawn\n", o.at);
     std::fflush(stdout);
     return 0;

@@ -187,7 +187,7 @@ TEST_F(RehearsalTest, SeekKeysLandOnTheFrameOfARunFromZero) {
             EXPECT_EQ(g_presents, presents) << c.target;
             continue;
         }
-        ASSERT_EQ(g_presents, presents + 1) << c.target;
+        EXPECT_EQ(g_presents, presents + 1) << c.target;  // not ASSERT: that would leave the log captured
         EXPECT_TRUE(g_presented == run[frame]) << "the picture after the seek to " << c.target;
         EXPECT_EQ(rehearsal_frame_time(), frame_time(frame, 60)) << "the keys go on from the seek's time";
     }
