@@ -425,8 +425,8 @@ int shell_iteration() {
 
 bool shell_play_script(const char* path, std::string& error) {
     error.clear();
-    if (!running || !g_window) {
-        error = "the show is not running";
+    if (!running || !g_context) {  // ended, or its window closed and the loop not yet out
+        error = "the show has ended";
         return false;
     }
     if (rehearsing()) {

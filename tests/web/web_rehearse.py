@@ -265,9 +265,9 @@ def main():
         try:
             frames = rehearse(run, scripts, o.shots)
 
-            # A seek's frame is the page's still of it: drawn from efekt_03's start (a run from 0 as the
-            # replay makes it), and replayed to and drawn alone in a fresh page.
-            for at, start in ((23.0, 22.0), (33.0, 33.0)):
+            # A seek's frame is the page's still of it, drawn in a fresh page over the half second before
+            # it (a run from 0, as the replay makes it), or replayed to and drawn alone.
+            for at, start in ((23.0, 22.5), (33.0, 33.0)):
                 if at in frames:
                     still = still_hash(run, at, start)
                     run.check(still is not None and still == frames[at],
@@ -296,6 +296,15 @@ def main():
                 run.dt.drop_file(scripts["good"], 320, 240)
                 run.check(bool(wait_for(lambda: run.logged("Script: playing good.script from 80"), 10, dt)) and
                           run.notice() == "", "a good file dropped on the playing show starts it again")
+                # Ended with Escape, the show takes no more files, and says so.
+                run.key("Escape")
+                wait_for(lambda: run.logged("show ended"), 10, dt)
+                run.dt.drop_file(scripts["good"], 320, 240)
+                wait_for(lambda: run.notice(), 5, dt)
+                errors = [e for e in dt.events if e.get("method") == "Runtime.exceptionThrown"]
+                run.check(run.notice() == "the show has ended" and not errors,
+                          "a file dropped after the end: \"%s\" on the page, %d exceptions" % (run.notice(),
+                                                                                             len(errors)))
         finally:
             dt.close()
             server.shutdown()
