@@ -215,4 +215,7 @@ void sleep_ms(int ms) {
     }
 }
 
+// The loop runs once a display frame already.
+void idle_wait() {}
+
 }  // namespace platform

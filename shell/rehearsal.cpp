@@ -356,7 +356,7 @@ int rehearsal_frame(void (*present)()) {
         rehearsal_check_script();
     }
     if (g.paused && !g.need_frame) {
-        platform::sleep_ms(10);
+        platform::idle_wait();
         return 1;
     }
     double t = rehearsal_time();
