@@ -105,8 +105,9 @@ class Run:
         In rehearsal, waits for the first frame too."""
         self.dt.open(self.base_url + "?" + query)
         ready = wait_for(lambda: self.dt.evaluate("(document.getElementById('status') || {}).textContent"
-                                                  " === 'click to start'"), 120, self.dt)
-        if not self.check(bool(ready), "%s: the start screen" % query):
+                                                  ".indexOf('click to start') === 0"), 120, self.dt)
+        self.status = self.dt.evaluate("document.getElementById('status').textContent")
+        if not self.check(bool(ready), "%s: the start screen (\"%s\")" % (query, self.status)):
             return False
         if before_click:
             self.dt.evaluate(before_click)
@@ -276,6 +277,7 @@ def main():
             # A good script from the URL, the heads-up font taken away before the start.
             if run.start("rehearse=1&start=2&seed=%d&script=good.script" % SEED,
                          "Module.FS.unlink('/data/hudfont.png')"):
+                run.check(run.status == "click to start (good.script)", "the start screen names the script")
                 run.key("p")
                 run.seek("Home", 0.0)
                 run.seek("PageDown", 14.2)
