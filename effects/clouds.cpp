@@ -9,7 +9,7 @@
 
 #include "effects/effect_support.h"
 #include "platform/runtime_random.h"
-#include "script/player.h"
+#include "script/cursors.h"
 #include "script/variant.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "effects/effect_support.h"
 #include "platform/runtime_random.h"
-#include "script/player.h"
+#include "script/cursors.h"
 
 namespace {
 constexpr double PI = 3.14159265358979323846;

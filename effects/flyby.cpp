@@ -8,7 +8,7 @@
 #include "ogl/camera.h"
 #include "scene/object.h"
 #include "scene/scene.h"
-#include "script/player.h"
+#include "script/cursors.h"
 
 namespace {
 

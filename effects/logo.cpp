@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 
 #include "effects/effect_support.h"
-#include "script/player.h"
+#include "script/cursors.h"
 
 namespace {
 

@@ -89,6 +89,10 @@ void message_box(window* w, const char* text, const char* caption);
 int64_t counter();
 int64_t counter_frequency();
 void sleep_ms(int ms);
+// A loop with nothing to draw (a paused rehearsal) gives the machine a rest
+// before it looks for input again: a short sleep, or nothing where the
+// platform itself paces the loop (a page's display frames).
+void idle_wait();
 
 // A GL context with no visible window, for tests, capture and benchmarks.
 // Uses SDL's offscreen video driver; width x height is the default framebuffer.

@@ -303,6 +303,7 @@ void message_box(window* w, const char* text, const char* caption) {
 int64_t counter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
 int64_t counter_frequency() { return static_cast<int64_t>(SDL_GetPerformanceFrequency()); }
 void sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
+void idle_wait() { SDL_Delay(10); }
 
 offscreen_gl::offscreen_gl(int width, int height) : width_(width), height_(height) {
     // Headless by construction: never open a visible window for this context.

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -31,9 +32,33 @@ std::vector<std::unique_ptr<window>> g_windows;
 std::deque<message> g_queue;
 bool g_keys_hooked = false;
 
-// Escape and space become the characters the shell reads; the page keeps the
-// rest (space would scroll it).
+// The keys the rehearsal mode reads, by what the key means on the keyboard's
+// layout (as the desktop reads key symbols); 0 for the rest.
+int rehearsal_key_code(const EmscriptenKeyboardEvent* e) {
+    if (e->ctrlKey || e->altKey || e->metaKey) return 0;  // the browser's shortcuts stay the browser's
+    struct named {
+        const char* key;
+        int code;
+    };
+    static const named keys[] = {
+        {"ArrowLeft", KEY_LEFT}, {"ArrowRight", KEY_RIGHT}, {"ArrowUp", KEY_UP},         {"ArrowDown", KEY_DOWN},
+        {"Home", KEY_HOME},      {"PageUp", KEY_PAGE_UP},   {"PageDown", KEY_PAGE_DOWN}, {"Pause", KEY_PAUSE},
+        {"p", 'p'},              {"P", 'p'},                {"l", 'l'},                  {"L", 'l'},
+        {"h", 'h'},              {"H", 'h'},
+    };
+    for (const named& k : keys)
+        if (std::strcmp(e->key, k.key) == 0) return k.code;
+    return 0;
+}
+
+// Escape and space become the characters the shell reads, the rehearsal's
+// keys its key messages (held keys repeat, as on the desktop); the page keeps
+// the rest. Arrows and space would scroll the page, so the show takes them.
 EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (const int code = rehearsal_key_code(e)) {
+        g_queue.push_back({MSG_KEY, code});
+        return EM_TRUE;
+    }
     if (e->repeat) return EM_FALSE;
     if (std::char_traits<char>::compare(e->code, "Escape", 7) == 0) {
         g_queue.push_back({MSG_CHAR, 27});
@@ -189,5 +214,8 @@ void sleep_ms(int ms) {
     while (emscripten_get_now() < until) {
     }
 }
+
+// The loop runs once a display frame already.
+void idle_wait() {}
 
 }  // namespace platform

@@ -8,8 +8,7 @@
 #include <cstdlib>
 
 #include "platform/runtime_random.h"
-#include "script/player.h"
-#include "script/show_tables.h"
+#include "script/cursors.h"
 
 frame_overlay the_frame_overlay;
 

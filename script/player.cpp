@@ -12,26 +12,10 @@
 
 show_variant current_variant = show_variant::console;
 
-int schedule_index = 0;
-int sync_index = 0;
-int cue_index = 0;
-
 namespace {
 ogl_scene* g_scene = nullptr;
-const player_tables k_builtin_tables{schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT};
-player_tables g_tables = k_builtin_tables;
 std::vector<EFEKT*> g_loaded;
 }  // namespace
-
-const player_tables& show_tables() { return g_tables; }
-void use_show_tables(const player_tables& tables) { g_tables = tables; }
-
-const overlay_cue& current_overlay_cue(const player_tables& tables) {
-    int cue = cue_index;
-    if (cue >= tables.cue_count) cue = tables.cue_count - 1;
-    if (cue < 0) cue = 0;
-    return tables.cues[cue];
-}
 
 void load_scheduled_effects(const player_tables& tables) {
     for (int i = 0; tables.schedule[i].effect; ++i) {
@@ -45,7 +29,7 @@ void load_scheduled_effects(const player_tables& tables) {
 ogl_scene* show_scene() { return g_scene; }
 
 int show_init() {
-    load_scheduled_effects(g_tables);
+    load_scheduled_effects(show_tables());
 
     {
         loader3ds loader;
@@ -99,4 +83,4 @@ int play_frame(const player_tables& tables, double t, bool draw_overlay) { retur
 
 int advance_frame(const player_tables& tables, double t) { return walk(tables, t, false, true); }
 
-int show_frame(double t) { return play_frame(g_tables, t, true); }
+int show_frame(double t) { return play_frame(show_tables(), t, true); }

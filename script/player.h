@@ -2,14 +2,9 @@
 // the due effect, moves the sync cursors and draws the frame overlay.
 #pragma once
 
-#include "script/show_tables.h"
+#include "script/cursors.h"
 
 class ogl_scene;
-
-// Cursors into sync_events and overlay_cues, read by the effects and the overlay.
-extern int schedule_index;
-extern int sync_index;
-extern int cue_index;
 
 // Loads every scheduled effect, reads the scene, hands it to the fly-throughs
 // and builds the frame overlay. Always 1.
@@ -18,15 +13,8 @@ int show_init();
 // 0: the show is over; 1: nothing drawn; 2: a frame was drawn (swap and clear).
 int show_frame(double t);
 
-// The player over any tables (the show's own by default); tests drive it
-// with tables of their own. The overlay is drawn only when draw_overlay is set.
-struct player_tables {
-    schedule_entry* schedule;
-    const sync_event* sync_events;
-    int sync_count;
-    const overlay_cue* cues;
-    int cue_count;
-};
+// The player over any tables (script/cursors.h). The overlay is drawn only
+// when draw_overlay is set.
 int play_frame(const player_tables& tables, double t, bool draw_overlay);
 // The same walk without drawing: every effect's advance in place of render,
 // and the overlay's steps (in the frames it would be drawn) without its draw.
@@ -34,12 +22,6 @@ int play_frame(const player_tables& tables, double t, bool draw_overlay);
 int advance_frame(const player_tables& tables, double t);
 void reset_player();  // cursors back to 0
 
-// The tables show_frame plays: the compiled-in ones unless a script replaced
-// them. The tables given must outlive their use.
-const player_tables& show_tables();
-void use_show_tables(const player_tables& tables);
-// The cue at cue_index (kept inside the table).
-const overlay_cue& current_overlay_cue(const player_tables& tables);
 // Loads the effects of the schedule that have not been loaded yet, in
 // schedule order (show_init does this for the tables in use).
 void load_scheduled_effects(const player_tables& tables);

@@ -19,10 +19,12 @@
 #include "platform/runtime_random.h"
 #include "platform/window.h"
 #include "script/player.h"
+#include "script/script_file.h"
 #include "script/seek.h"
 #include "script/show_tables.h"
 #include "script/variant.h"
 #include "shell/option_values.h"
+#include "shell/rehearsal.h"
 #include "shell/shell.h"
 
 namespace {
@@ -228,4 +230,47 @@ int main(int argc, char** argv) {
     }
     emscripten_set_main_loop(frame, 0, 1);
     return 0;
+}
+
+// The page's hands on the running show: script files it was given (dropped on
+// it, or fetched from script=URL) and what the rehearsal stands at. Each
+// answer lives until the next call.
+namespace {
+std::string g_answer;
+}  // namespace
+
+// The problem of the script file at `path` ("FILE:LINE: problem"), empty when
+// it reads well; the page asks before it starts the show with one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_script_problem(const char* path) {
+    show_script script;
+    if (!read_script_file(path, script, g_answer)) return g_answer.c_str();
+    g_answer.clear();
+    return g_answer.c_str();
+}
+
+// Plays the script file at `path` in the running show, as shell_play_script
+// does; empty when it plays, else the problem (the tables in use kept).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_play_script(const char* path) {
+    shell_play_script(path, g_answer);
+    return g_answer.c_str();
+}
+
+// The rehearsal as JSON: show time now, the time of the frame on the canvas,
+// the switches, whether the heads-up font is there, the last script problem.
+// "{}" when not rehearsing.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_rehearsal_state() {
+    if (!rehearsing()) return "{}";
+    std::string error;
+    for (char c : rehearsal_script_error()) {
+        if (c == '"' || c == '\\') error += '\\';
+        error += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"time\": %.17g, \"frame\": %.17g, \"paused\": %s, \"looping\": %s, ",
+                  rehearsal_time(), rehearsal_frame_time(), rehearsal_paused() ? "true" : "false",
+                  rehearsal_looping() ? "true" : "false");
+    g_answer = text;
+    g_answer += std::string("\"hud\": ") + (rehearsal_hud_shown() ? "true" : "false") +
+                ", \"font\": " + (rehearsal_has_font() ? "true" : "false") + ", \"error\": \"" + error + "\"}";
+    return g_answer.c_str();
 }

@@ -337,13 +337,23 @@ bool rehearsal_check_script() {
     return true;
 }
 
+bool rehearsal_load_script(const std::string& path) {
+    if (!g.on || !g.config.script) return false;
+    g.config.script_path = path;
+    g.script_size = -1;  // no size a file has: the check reads it
+    g.script_error.clear();
+    if (rehearsal_check_script()) return true;
+    if (g.script_error.empty()) g.script_error = path + ": cannot be read";
+    return false;
+}
+
 int rehearsal_frame(void (*present)()) {
     if (platform::counter() >= g.next_check) {
         g.next_check = platform::counter() + platform::counter_frequency() / 2;
         rehearsal_check_script();
     }
     if (g.paused && !g.need_frame) {
-        platform::sleep_ms(10);
+        platform::idle_wait();
         return 1;
     }
     double t = rehearsal_time();

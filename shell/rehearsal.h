@@ -50,5 +50,10 @@ std::string rehearsal_hud_text(double t);
 // Reads the script again now if its file changed since the last read; the
 // loop does this about twice a second. True when new tables are in use.
 bool rehearsal_check_script();
+// Reads the script file at `path` now, whatever its time stamp, and from then
+// on watches that file instead (a file handed over while rehearsing, as a page
+// gets one dropped on it). True when its tables are in use; false with the
+// problem in rehearsal_script_error, the tables in use kept.
+bool rehearsal_load_script(const std::string& path);
 // The problem of the last reload that failed; empty after a good one.
 const std::string& rehearsal_script_error();

@@ -40,6 +40,7 @@ double g_start_offset = 0.0;  // --start: show time at the clock's reset
 // it the run drew, until the first frame is played (-1 afterwards).
 long g_start_frame = -1;
 long g_start_last_drawn = -1;
+platform::audio_handle g_music = 0;
 
 double show_time() { return rehearsing() ? rehearsal_time() : show_clock.seconds() + g_start_offset; }
 
@@ -396,6 +397,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         platform::send_message(g_window, {platform::MSG_CLOSE, 0});
         return 1;
     }
+    g_music = music;
     platform::audio_set_end_sync(music, 2, 0, end_sync, nullptr);
     if (opt.start > 0.0) platform::audio_seek_seconds(music, opt.start);
     platform::audio_start();
@@ -410,10 +412,8 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         rehearsal_config rc;
         rc.fps = REPLAY_FPS;
         rc.music = music;
-        if (opt.script) {
-            rc.script_path = opt.script;
-            rc.script = &g_script;
-        }
+        rc.script = &g_script;  // a script handed over later goes here too
+        if (opt.script) rc.script_path = opt.script;
         rehearsal_begin(rc, opt.start);
     }
     return -1;
@@ -441,6 +441,33 @@ int shell_iteration() {
     if (platform::get_message(msg) != 1) return 0;
     platform::dispatch_message(g_window, msg);
     return 1;
+}
+
+bool shell_play_script(const char* path, std::string& error) {
+    error.clear();
+    if (!running || !g_context) {  // ended, or its window closed and the loop not yet out
+        error = "the show has ended";
+        return false;
+    }
+    if (rehearsing()) {
+        if (rehearsal_load_script(path)) return true;
+        error = rehearsal_script_error();
+        return false;
+    }
+    show_script fresh;
+    if (!read_script_file(path, fresh, error)) return false;
+    g_script = std::move(fresh);
+    use_show_tables(g_script.tables());
+    load_scheduled_effects(show_tables());
+    // From the start again, as a run begun with --script FILE.
+    show_rewind();
+    if (g_start_offset > 0.0) show_replay(g_start_offset, REPLAY_FPS);
+    platform::audio_pause_channel(g_music);
+    platform::audio_seek_seconds(g_music, g_start_offset);
+    if (!platform::audio_play_stream(g_music, false, 0)) platform::audio_play_module(g_music, 0, -1, false);
+    show_clock.reset();
+    std::cout << "Script: playing " << path << " from " << g_start_offset << std::endl;
+    return true;
 }
 
 int shell_finish() {

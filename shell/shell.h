@@ -2,6 +2,8 @@
 // data check, show initialisation, music, the message-and-render loop, teardown.
 #pragma once
 
+#include <string>
+
 #include "platform/window.h"
 #include "script/variant.h"
 
@@ -36,6 +38,13 @@ int run_show(const shell_settings& settings, int argc, char** argv);
 int shell_start(const shell_settings& settings, int argc, char** argv);
 int shell_iteration();
 int shell_finish();
+
+// A script file handed over while the show runs (a page gets one dropped on
+// it), played as --script FILE plays one: in rehearsal the show goes on at the
+// same time under its tables (as when the file changes); otherwise it starts
+// again from --start, music too. False with "FILE:LINE: problem" in error,
+// the tables in use kept; false too once the show has ended.
+bool shell_play_script(const char* path, std::string& error);
 
 // The show window's procedure: context set-up on create, teardown on close
 // and destroy, Escape and the space-bar time log on characters.

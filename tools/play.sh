@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+# Only what playing needs: the programs and the data pack (the tests and
+# benchmarks are the test command's).
+cmake --build build -j "$(nproc)" --target show_console show_fullscreen show_windowed show_capture \
+  music_data pictures_data scene_data
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/show_windowed "$@"
 fi

@@ -37,6 +37,6 @@ echo "page code (js + wasm): $code bytes"
 if [ "$serve" -eq 1 ]; then
   port=${WEB_PORT:-8080}
   echo "Serving the show at http://127.0.0.1:$port/index.html (Ctrl-C stops)"
-  echo "  options: ?seed=N&start=SECONDS; a still: ?at=T&seed=N; frames per second: ?bench=1"
+  echo "  options: ?seed=N&start=SECONDS; rehearsal: ?rehearse=1; a still: ?at=T&seed=N; frames per second: ?bench=1"
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web"
 fi

@@ -321,4 +321,36 @@ TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
     EXPECT_NE(log.find("Script not reloaded: " + problem), std::string::npos) << log;
 }
 
+// A file handed over while rehearsing (as a page gets one dropped on it): read
+// at once whatever its time stamp, kept on a problem, then watched instead.
+TEST_F(RehearsalTest, AScriptHandedOverIsReadAtOnce) {
+    test_support::temp_dir dir;
+    const std::string good = dir.path() + "/good.script", bad = dir.path() + "/bad.script";
+    const std::string missing = dir.path() + "/missing.script";
+    const std::string original = format_script(builtin_tables());
+    write_text(good, replaced(original, "schedule efekt_03 22", "schedule efekt_03 21"));
+    write_text(bad, replaced(original, "schedule efekt_03 22", "schedule efekt_02 22"));
+    show_script script;
+
+    testing::internal::CaptureStdout();
+    begin(20.0, "", &script);  // started without a script file
+    key('p');
+    pass();
+    EXPECT_TRUE(rehearsal_load_script(good));
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0);
+    EXPECT_EQ(rehearsal_time(), 20.0) << "the same time under the new tables";
+    EXPECT_FALSE(rehearsal_check_script()) << "the new file is watched; unchanged";
+
+    EXPECT_FALSE(rehearsal_load_script(bad));
+    EXPECT_EQ(rehearsal_script_error(), bad + ":7: efekt_02 is scheduled twice (also on line 6)");
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0) << "the tables in use are kept";
+    EXPECT_FALSE(rehearsal_load_script(missing));
+    EXPECT_EQ(rehearsal_script_error(), missing + ": cannot be read");
+
+    EXPECT_TRUE(rehearsal_load_script(good)) << "the same file again, unchanged: read all the same";
+    EXPECT_TRUE(rehearsal_script_error().empty());
+    EXPECT_EQ(rehearsal_time(), 20.0);
+    testing::internal::GetCapturedStdout();
+}
+
 }  // namespace
