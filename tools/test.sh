@@ -50,6 +50,8 @@ ln -sfn "$root/$build/data" "$asan/data"
 )
 
 # Fuzzing: a fixed number of runs per target, seeded, so a run can be repeated.
+# No single allocation may pass 64 MiB: the inputs are a few KiB, so one that
+# large means a reader trusted a size field it had not checked.
 if command -v clang++ >/dev/null 2>&1; then
   section "fuzz targets"
   fuzz=$build-fuzz
@@ -68,7 +70,7 @@ if command -v clang++ >/dev/null 2>&1; then
     echo "-- fuzz_$target"
     log=$fuzz/fuzz_$target.log
     if ! ASAN_OPTIONS=detect_leaks=1 "$fuzz/tests/fuzz/fuzz_$target" "$corpus/$target" -runs=20000 -seed=1 \
-      -close_fd_mask=3 -artifact_prefix="$fuzz/crashes/${target}-" >"$log" 2>&1; then
+      -malloc_limit_mb=64 -close_fd_mask=3 -artifact_prefix="$fuzz/crashes/${target}-" >"$log" 2>&1; then
       cat "$log"
       exit 1
     fi

@@ -107,6 +107,10 @@ bool write_png_seeds(const std::string& dir) {
     if (!write_file(dir + "/empty_idat_first.png",
                     fixtures::insert_before_first_idat(grey, fixtures::png_chunk("IDAT", std::string()))))
         return false;
+    // An IDAT declaring 2 GiB in a small file (stb_image once allocated that much before reading it).
+    std::string overlong = grey;
+    overlong.replace(overlong.find("IDAT") - 4, 4, fixtures::be32(0x7fffff00));
+    if (!write_file(dir + "/idat_longer_than_file.png", overlong)) return false;
     return write_file(dir + "/interlaced_rgb_5x5.png", interlaced_rgb(5, 5));
 }
 
