@@ -43,6 +43,45 @@ int read_palette(const unsigned char* data, size_t size, uint32_t* palette) {
     return 0;
 }
 
+// What stb_image needs done to a file first, found by walking its chunks up to
+// IEND as stb_image does:
+// - refuse: a chunk runs past the end of the file, or the file ends before
+//   IEND. stb_image fails on such a file anyway, but first allocates for an
+//   IDAT as many bytes as its length field declares (up to 2 GiB).
+// - cut [begin, end): zero-length IDATs come before the first IDAT with data.
+//   stb_image passes their data to memcpy as a null pointer (its buffer is not
+//   allocated yet): undefined behaviour even with a length of 0. They carry
+//   nothing and are cut out of a copy of the file when IDATs with data follow
+//   them directly; anything else after them is refused, as libpng refuses it
+//   ("not enough image data").
+enum class chunk_plan { keep, cut, refuse };
+
+chunk_plan plan_chunks(const unsigned char* data, size_t size, size_t* begin, size_t* end) {
+    size_t pos = 8;
+    bool in_empty_run = false, seen_data = false, cut = false;
+    while (size - pos >= 8) {
+        const uint64_t length = be32(data + pos);
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;  // stb_image reads nothing after it
+        if (length + 12 > size - pos) return chunk_plan::refuse;
+        const bool idat = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+        if (in_empty_run && !idat) return chunk_plan::refuse;
+        if (idat && length == 0 && !seen_data && !in_empty_run) {
+            in_empty_run = true;
+            *begin = pos;
+        } else if (idat && length > 0) {
+            if (in_empty_run) {
+                *end = pos;
+                in_empty_run = false;
+                cut = true;
+            }
+            seen_data = true;
+        }
+        pos += 12 + length;
+    }
+    if (size - pos < 8 || in_empty_run) return chunk_plan::refuse;
+    return cut ? chunk_plan::cut : chunk_plan::keep;
+}
+
 }  // namespace
 
 int decode_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
@@ -69,8 +108,23 @@ int decode_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
     image->height = static_cast<int>(height);
     image->bits = 8;
 
+    size_t cut_begin = 0, cut_end = 0;
+    const chunk_plan plan = plan_chunks(data, size, &cut_begin, &cut_end);
+    if (plan == chunk_plan::refuse) return 0;
+    const unsigned char* input = data;
+    size_t input_size = size;
+    unsigned char* trimmed = nullptr;
+    if (plan == chunk_plan::cut) {
+        input_size = size - (cut_end - cut_begin);
+        trimmed = static_cast<unsigned char*>(std::malloc(input_size));
+        if (!trimmed) return 0;
+        std::memcpy(trimmed, data, cut_begin);
+        std::memcpy(trimmed + cut_begin, data + cut_end, size - cut_end);
+        input = trimmed;
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, out_channels);
+    stbi_uc* decoded = stbi_load_from_memory(input, static_cast<int>(input_size), &w, &h, &channels, out_channels);
+    std::free(trimmed);
     if (!decoded) return 0;
     if (static_cast<uint32_t>(w) != width || static_cast<uint32_t>(h) != height) {
         stbi_image_free(decoded);

@@ -1,7 +1,11 @@
 // Writes the image readers' seed corpora: small valid PNGs of every colour
 // type (and the depths and layouts the reader refuses), and 8-bit BMPs with
-// row padding and palette variants, one folder per reader.
+// row padding and palette variants, one folder per reader. Given a data-pack
+// folder, its PNGs small enough for the fuzz targets' picture cap join the
+// PNG seeds: a real encoder's output, with every row filter and several IDATs.
+#include <dirent.h>
 #include <png.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <string>
@@ -13,9 +17,23 @@ namespace {
 
 bool write_file(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+bool read_file(const std::string& path, std::string* bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 // A gradient of the size libpng expects for these rows.
@@ -84,7 +102,47 @@ bool write_png_seeds(const std::string& dir) {
                         fixtures::png_chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
                         fixtures::png_chunk("IEND", std::string())))
         return false;
+    // A zero-length IDAT before the data (stb_image once passed it to memcpy as a null pointer).
+    const std::string grey = fixtures::make_png(3, 2, PNG_COLOR_TYPE_GRAY, 8, ramp(6));
+    if (!write_file(dir + "/empty_idat_first.png",
+                    fixtures::insert_before_first_idat(grey, fixtures::png_chunk("IDAT", std::string()))))
+        return false;
+    // An IDAT declaring 2 GiB in a small file (stb_image once allocated that much before reading it).
+    std::string overlong = grey;
+    overlong.replace(overlong.find("IDAT") - 4, 4, fixtures::be32(0x7fffff00));
+    if (!write_file(dir + "/idat_longer_than_file.png", overlong)) return false;
     return write_file(dir + "/interlaced_rgb_5x5.png", interlaced_rgb(5, 5));
+}
+
+// The data pack's PNGs whose picture, as RGBA, fits in cap bytes.
+bool copy_data_pack_pngs(const std::string& data_dir, const std::string& dir, uint64_t cap) {
+    DIR* d = opendir(data_dir.c_str());
+    if (!d) {
+        std::fprintf(stderr, "cannot read the folder %s\n", data_dir.c_str());
+        return false;
+    }
+    bool ok = true;
+    int copied = 0;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0) continue;
+        std::string bytes;
+        if (!read_file(data_dir + "/" + name, &bytes)) {
+            std::fprintf(stderr, "cannot read %s/%s\n", data_dir.c_str(), name.c_str());
+            ok = false;
+            continue;
+        }
+        if (bytes.size() < 24) continue;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const uint64_t width = static_cast<uint64_t>(p[16]) << 24 | p[17] << 16 | p[18] << 8 | p[19];
+        const uint64_t height = static_cast<uint64_t>(p[20]) << 24 | p[21] << 16 | p[22] << 8 | p[23];
+        if (width * height * 4 > cap) continue;
+        if (!write_file(dir + "/data_" + name, bytes)) ok = false;
+        ++copied;
+    }
+    closedir(d);
+    std::printf("%d data-pack PNGs copied from %s\n", copied, data_dir.c_str());
+    return ok;
 }
 
 bool write_bmp_seeds(const std::string& dir) {
@@ -126,9 +184,11 @@ bool write_bmp_seeds(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PNG_CORPUS_DIR BMP_CORPUS_DIR\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s PNG_CORPUS_DIR BMP_CORPUS_DIR [DATA_PACK_DIR]\n", argv[0]);
         return 2;
     }
-    return write_png_seeds(argv[1]) && write_bmp_seeds(argv[2]) ? 0 : 1;
+    if (!write_png_seeds(argv[1]) || !write_bmp_seeds(argv[2])) return 1;
+    // The image fuzz targets' cap (set_image_byte_cap in their LLVMFuzzerInitialize).
+    return argc == 4 && !copy_data_pack_pngs(argv[3], argv[1], 64 * 1024) ? 1 : 0;
 }

@@ -67,6 +67,16 @@ std::string png_chunk(const char type[4], const std::string& data) {
     return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
 }
 
+std::string insert_before_first_idat(const std::string& png, const std::string& chunks) {
+    size_t pos = 8;
+    while (pos + 12 <= png.size()) {
+        if (png.compare(pos + 4, 4, "IDAT") == 0) return png.substr(0, pos) + chunks + png.substr(pos);
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + pos);
+        pos += 12 + (static_cast<size_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+    }
+    return png;
+}
+
 std::string make_bmp(const bmp_spec& spec, const std::vector<uint32_t>& palette, const std::vector<unsigned char>& data) {
     const uint32_t offset = spec.data_offset >= 0 ? static_cast<uint32_t>(spec.data_offset)
                                                   : static_cast<uint32_t>(54 + 4 * palette.size());

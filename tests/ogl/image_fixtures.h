@@ -18,6 +18,9 @@ std::string png_chunk(const char type[4], const std::string& data);
 // The 8-byte PNG signature.
 std::string png_signature();
 std::string be32(uint32_t v);
+// A PNG file with `chunks` (whole chunks, as png_chunk makes them) put in
+// front of its first IDAT chunk; unchanged when it has none.
+std::string insert_before_first_idat(const std::string& png, const std::string& chunks);
 
 // Header fields of a hand-made BMP; defaults describe a valid 8-bit file.
 struct bmp_spec {

@@ -80,6 +80,43 @@ TEST(PngDecoders, TheBrowsersDecoderAgreesWithTheDesktopsOnEveryKindOfFile) {
     expect_same_decoding("\x89PNG\r\n\x1a\n not a picture", "a signature and nothing more");
 }
 
+// stb_image takes a zero-length IDAT before any image data to a null-pointer
+// memcpy, and allocates what an IDAT's length declares before reading it;
+// wherever such chunks stand, the file decodes or is refused as with libpng.
+TEST(PngDecoders, EmptyAndOverlongImageDataChunksDecodeOrAreRefusedAlike) {
+    const std::string empty = fixtures::png_chunk("IDAT", std::string());
+    const std::string text = fixtures::png_chunk("tEXt", std::string("Comment\0x", 9));
+    std::vector<unsigned char> palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<unsigned char>(i), 7, static_cast<unsigned char>(255 - i)});
+    const std::string rgb = fixtures::make_png(13, 9, 2, 8, ramp(13 * 3 * 9));
+    const std::string indexed = fixtures::make_png(6, 5, 3, 8, ramp(6 * 5), palette);
+    const size_t after_header = 8 + 25;  // signature and IHDR
+    const std::string with_empty = fixtures::insert_before_first_idat(rgb, empty);
+    std::string overlong = rgb;
+    overlong.replace(rgb.find("IDAT") - 4, 4, fixtures::be32(0x7fffff00));
+    struct {
+        const char* name;
+        std::string file;
+        bool decodes;
+    } cases[] = {
+        {"one before the data", with_empty, true},
+        {"three before the data of a palette picture", fixtures::insert_before_first_idat(indexed, empty + empty + empty), true},
+        {"one after the data", rgb.substr(0, rgb.size() - 12) + empty + rgb.substr(rgb.size() - 12), true},
+        {"one, a text chunk, then the data", fixtures::insert_before_first_idat(rgb, empty + text), false},
+        {"one before the palette", indexed.substr(0, after_header) + empty + indexed.substr(after_header), false},
+        {"one and no data", rgb.substr(0, after_header) + empty + fixtures::png_chunk("IEND", std::string()), false},
+        {"one, then the file ends", with_empty.substr(0, after_header + empty.size()), false},
+        {"an IDAT declaring 2 GiB", overlong, false},
+        {"no IEND", rgb.substr(0, rgb.size() - 12), false},
+    };
+    for (const auto& c : cases) {
+        ogl_image desktop;
+        EXPECT_EQ(c.decodes, load_png_bytes(&desktop, reinterpret_cast<const unsigned char*>(c.file.data()), c.file.size()) == 1)
+            << c.name;
+        expect_same_decoding(c.file, c.name);
+    }
+}
+
 TEST(PngDecoders, TheBrowsersDecoderAgreesOnEveryPictureOfTheDataPack) {
     const std::string dir = SHOW_BINARY_DIR "/data";
     DIR* d = opendir(dir.c_str());
