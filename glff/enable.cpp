@@ -65,6 +65,7 @@ void set_capability(GLenum cap, bool on) {
         *c = on;
     } else if (bool* cc = context_capability(cap)) {
         if (*cc == on) return;
+        flush_batch();
         *cc = on;
         if (on) glEnable(cap); else glDisable(cap);
     } else {
@@ -86,6 +87,7 @@ GLboolean glffIsEnabled(GLenum cap) {
     return glIsEnabled(cap);
 }
 GLenum glffGetError(void) {
+    flush_batch();
     const GLenum e = g.error;
     g.error = GL_NO_ERROR;
     return e != GL_NO_ERROR ? e : glGetError();
@@ -147,17 +149,20 @@ void glffPopAttrib(void) {
 
 void glffBlendFunc(GLenum s, GLenum d) {
     if (s == g.blend_src && d == g.blend_dst) return;
+    flush_batch();
     g.blend_src = s;
     g.blend_dst = d;
     glBlendFunc(s, d);
 }
 void glffDepthFunc(GLenum f) {
     if (f == g.depth_func) return;
+    flush_batch();
     g.depth_func = f;
     glDepthFunc(f);
 }
 void glffCullFace(GLenum m) {
     if (m == g.cull_mode) return;
+    flush_batch();
     g.cull_mode = m;
     glCullFace(m);
 }

@@ -26,17 +26,29 @@ using namespace glff;
 extern "C" {
 
 void glffClear(GLbitfield mask) {
-    if (mask & GL_COLOR_BUFFER_BIT) age_array_cache();
+    flush_batch();
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        age_array_cache();
+        age_batches();
+    }
     glClear(mask);
 }
 void glffClearColor(GLfloat r, GLfloat gr, GLfloat b, GLfloat a) { glClearColor(r, gr, b, a); }
-void glffViewport(GLint x, GLint y, GLsizei w, GLsizei h) { glViewport(x, y, w, h); }
+void glffViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    flush_batch();
+    glViewport(x, y, w, h);
+}
 void glffReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* pixels) {
+    flush_batch();
     glReadPixels(x, y, w, h, format, type, pixels);
 }
-void glffFinish(void) { glFinish(); }
+void glffFinish(void) {
+    flush_batch();
+    glFinish();
+}
 
 void glff_offscreen_frame(int width, int height) {
+    flush_batch();
     if (g.frame_buffer == 0) {
         glGenFramebuffers(1, &g.frame_buffer);
         glGenRenderbuffers(1, &g.frame_colour);
@@ -59,6 +71,7 @@ void glff_offscreen_frame(int width, int height) {
 }
 
 void glff_present(void) {
+    flush_batch();
     if (g.frame_buffer == 0) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame_buffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -72,6 +85,7 @@ void glff_reset(void) {
     forget_programs();
     forget_vertex_objects();
     forget_array_cache();
+    forget_batches();
 }
 
 }  // extern "C"

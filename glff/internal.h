@@ -24,6 +24,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,12 @@ struct light_state {
     float spot_cutoff = 180.0f;
     float attenuation[3] = {1, 0, 0};
     bool enabled = false;
+    // As given, with the modelview matrix they were given under: a mesh drawn
+    // under that same matrix has them in its own space exactly (prelit.cpp).
+    float position_given[4] = {0, 0, 1, 0};
+    mat4 position_matrix = identity();
+    float spot_given[3] = {0, 0, -1};
+    mat4 spot_matrix = identity();
 };
 
 struct material_state {
@@ -194,6 +201,9 @@ void forget_programs();
 // Selects the current state's variant and sends what changed (uniforms.cpp);
 // false when it cannot be built.
 bool load_uniforms();
+// The same for a variant without lighting, from values kept since (batch.cpp).
+bool load_unlit_uniforms(unsigned key, const mat4& modelview, const mat4& projection, const float fog[3],
+                         const float fog_color[4], const float env_color[4]);
 
 // The legacy primitives and the draw (primitives.cpp).
 bool legacy_indices(GLenum mode, int count, std::vector<GLuint>& out);
@@ -205,8 +215,55 @@ void forget_vao(GLuint vao);  // a deleted vertex array is no longer the bound o
 void point_attributes();      // the interleaved layout on the bound buffer
 void report_flat_shading();
 void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count);
+// A vertex array with its own vertex and index buffers, for what is kept
+// between frames: made and bound (attributes for the caller to point), or deleted.
+struct vertex_objects {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+};
+void make_vertex_objects(vertex_objects& o);
+void delete_vertex_objects(vertex_objects& o);
+// At a frame's clear: the entries of a cache not drawn in the last two frames
+// (their last_frame) dropped with their GL objects.
+template <class Cache>
+void drop_unused(Cache& cache, unsigned frame) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (frame - it->second.last_frame > 2) {
+            delete_vertex_objects(it->second.objects);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 void draw(GLenum mode, const float* vertices, int count);
 void forget_vertex_objects();
+
+// Lighting on the CPU (prelit.cpp). The inputs of per-vertex lighting in the
+// space of the vertices drawn now, flattened into key; false when the lit
+// colour would not be the same there as in eye space (a modelview that is not
+// rigid) or depends on the eye (a specular term): those draws are lit by the
+// shaders.
+bool prelit_inputs(std::vector<float>& key);
+// RGBA per vertex of the interleaved layout, lit as the vertex shader would.
+void light_vertices(const std::vector<float>& key, const unsigned char* vertices, size_t count,
+                    std::vector<float>& rgba);
+
+// Draws lit on the CPU, held back and drawn together (batch.cpp): a run of
+// them under the same state goes to the context as one draw from buffers
+// kept while the run stays the same. Everything that changes the context or
+// reads from it draws the held ones first (flush_batch).
+struct batch_part {
+    unsigned long id;          // the array's, never reused
+    unsigned long generation;  // changes with any of the three below
+    const std::vector<unsigned char>* vertices;  // distinct vertices, interleaved layout
+    const std::vector<float>* rgba;              // their lit colours
+    const std::vector<GLuint>* indices;          // triangles
+};
+void batch_add(const batch_part& part);
+bool batch_holds(unsigned long id);
+void flush_batch();
+void age_batches();
+void forget_batches();
 
 // Arrays and their cache (arrays.cpp).
 void draw_array(GLenum mode, const unsigned char* vertices, int count);

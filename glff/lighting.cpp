@@ -26,12 +26,18 @@ void glffLightfv(GLenum id, GLenum pname, const GLfloat* p) {
     case E::AMBIENT: std::memcpy(l.ambient, p, sizeof l.ambient); break;
     case E::DIFFUSE: std::memcpy(l.diffuse, p, sizeof l.diffuse); break;
     case E::SPECULAR: std::memcpy(l.specular, p, sizeof l.specular); break;
-    case E::POSITION: transform(mv, p, l.position); break;
+    case E::POSITION:
+        transform(mv, p, l.position);
+        std::memcpy(l.position_given, p, sizeof l.position_given);
+        l.position_matrix = mv;
+        break;
     case E::SPOT_DIRECTION: {
         const float d[4] = {p[0], p[1], p[2], 0.0f};
         float e[4];
         transform(mv, d, e);
         std::memcpy(l.spot_direction, e, sizeof l.spot_direction);
+        std::memcpy(l.spot_given, p, sizeof l.spot_given);
+        l.spot_matrix = mv;
         break;
     }
     default: glffLightf(id, pname, p[0]);

@@ -87,6 +87,24 @@ bool make_objects() {
     return true;
 }
 
+void make_vertex_objects(vertex_objects& o) {
+    glGenVertexArrays(1, &o.vao);
+    glGenBuffers(1, &o.vbo);
+    glGenBuffers(1, &o.ibo);
+    bind_vao(o.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
+}
+
+void delete_vertex_objects(vertex_objects& o) {
+    if (o.vao == 0) return;
+    glDeleteVertexArrays(1, &o.vao);
+    forget_vao(o.vao);
+    glDeleteBuffers(1, &o.vbo);
+    glDeleteBuffers(1, &o.ibo);
+    o = vertex_objects{};
+}
+
 void forget_vertex_objects() {
     stream = stream_objects{};
     bound_vao = 0;
@@ -135,6 +153,7 @@ void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count) {
 // Draws count vertices of the interleaved layout (immediate mode: sent each time).
 void draw(GLenum mode, const float* vertices, int count) {
     if (count <= 0) return;
+    flush_batch();
     if (!drawable_mode(mode)) {
         set_error(GL_INVALID_ENUM);
         return;

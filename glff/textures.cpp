@@ -47,6 +47,7 @@ void glffGenTextures(GLsizei n, GLuint* names) {
 }
 
 void glffDeleteTextures(GLsizei n, const GLuint* names) {
+    flush_batch();
     for (GLsizei i = 0; i < n; ++i) {
         g.textures.erase(names[i]);
         if (g.bound_texture == names[i]) g.bound_texture = 0;
@@ -59,12 +60,14 @@ void glffBindTexture(GLenum target, GLuint name) {
         unsupported("texture target", target);
         return;
     }
+    if (name != g.bound_texture) flush_batch();
     g.bound_texture = name;
     if (name != 0) g.textures[name];  // a name bound first is created by the bind
     glBindTexture(GL_TEXTURE_2D, name);
 }
 
 void glffTexParameteri(GLenum target, GLenum pname, GLint v) {
+    flush_batch();
     if (target != GL_TEXTURE_2D) {
         unsupported("texture target", target);
         return;
@@ -117,6 +120,7 @@ void glffTexImage2D(GLenum target, GLint level, GLint internal_format, GLsizei w
     }
     const size_t row = static_cast<size_t>(width) * 4;
     const size_t pitch = (row + g.unpack_alignment - 1) / g.unpack_alignment * g.unpack_alignment;
+    flush_batch();
     t->width = width;
     t->height = height;
     t->texels.assign(row * height, 0);

@@ -95,4 +95,22 @@ bool load_uniforms() {
     return true;
 }
 
+bool load_unlit_uniforms(unsigned key, const mat4& modelview, const mat4& projection, const float fog[3],
+                         const float fog_color[4], const float env_color[4]) {
+    program_info* P = use_program(key);
+    if (!P) return false;
+    uniform_matrix4(P->u_modelview, modelview.m);
+    uniform_matrix4(P->u_projection, projection.m);
+    const variant v = unpack(key);
+    if (v.texturing) {
+        uniform4fv(P->u_env_color, 1, env_color);
+        uniform1i(P->u_sampler, 0);
+    }
+    if (v.fog_mode != 0) {
+        uniform3f(P->u_fog, fog[0], fog[1], fog[2]);
+        uniform4fv(P->u_fog_color, 1, fog_color);
+    }
+    return true;
+}
+
 }  // namespace glff
