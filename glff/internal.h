@@ -15,12 +15,12 @@
 //   programs.cpp      key -> program (compiled once per key, uniform locations)
 //   uniforms.cpp      state -> the program's uniforms (only what changed is sent)
 //
-// An array lit by lighting that cannot depend on the eye takes another way:
-// arrays.cpp skips it when it lies outside the view, prelit.cpp lights its
-// vertices on the CPU (kept until its inputs change), and batch.cpp holds it
-// with the draws that follow under the same state and sends them as one draw
-// with the unlit variant; every call that touches the context sends the held
-// draws first.
+// arrays.cpp does not send an array that lies wholly outside the view. One lit
+// by lighting that cannot depend on the eye takes another way: prelit.cpp
+// lights its vertices on the CPU (kept until its inputs change), and batch.cpp
+// holds it with the draws that follow under the same state and sends them as
+// one draw with the unlit variant; every call that touches the context sends
+// the held draws first.
 //
 // The state groups, one unit each, keep `g` current: matrices.cpp (the two
 // stacks), enable.cpp (capabilities, errors, the attribute stack and the
