@@ -9,3 +9,5 @@ file(GLOB SHOW_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/effects/*.cpp
   ${CMAKE_SOURCE_DIR}/shell/*.cpp)
 list(FILTER SHOW_SOURCES EXCLUDE REGEX ".*/shell/main_[a-z]+\\.cpp$")
+# The fixed-function layer's units (glff/internal.h says how they meet).
+file(GLOB GLFF_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/glff/*.cpp)

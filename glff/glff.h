@@ -8,7 +8,8 @@
 // (local viewer, attenuation, spots), front materials with emission, linear,
 // exp and exp2 fog, texture environment modulate/replace/decal, blending,
 // depth, culling, interleaved arrays (T4F_C4F_N3F_V4F) and the GL_RGB5_A1
-// picture store, read back with glGetTexImage.
+// picture store, read back with glGetTexImage. How it is built inside, one
+// unit per state group: glff/internal.h.
 #pragma once
 
 #ifdef __cplusplus

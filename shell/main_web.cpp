@@ -163,6 +163,7 @@ int run_bench(const still_options& o) {
         const double to = std::min(schedule[i + 1].start, from + 3.0);
         int frames = 0;
         double issuing = 0.0, waiting = 0.0;
+        std::vector<double> frame_ms;
         const double t0 = emscripten_get_now();
         for (long k = 0;; ++k) {
             const double t = from + static_cast<double>(k) / kStillFps;
@@ -178,15 +179,21 @@ int run_bench(const still_options& o) {
             const double done = emscripten_get_now();
             issuing += issued - before;
             waiting += done - issued;
+            frame_ms.push_back(done - before);
             ++frames;
         }
         const double seconds = (emscripten_get_now() - t0) / 1000.0;
         const double n = frames > 0 ? frames : 1;
-        char line[160];
+        // The median frame and the slowest: a window whose first frames wait for
+        // the GPU to build its routines for new state shows it in the slowest.
+        std::sort(frame_ms.begin(), frame_ms.end());
+        const double median = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() / 2];
+        const double slowest = frame_ms.empty() ? 0.0 : frame_ms.back();
+        char line[224];
         std::snprintf(line, sizeof line,
                       "window %2d (%5.1f s): %6.1f frames per second; per frame %5.1f ms issuing calls, "
-                      "%5.1f ms waiting for the GPU process\n",
-                      i + 1, from, seconds > 0.0 ? frames / seconds : 0.0, issuing / n, waiting / n);
+                      "%5.1f ms waiting for the GPU process; median frame %5.1f ms, slowest %6.1f ms\n",
+                      i + 1, from, seconds > 0.0 ? frames / seconds : 0.0, issuing / n, waiting / n, median, slowest);
         std::printf("%s", line);
         report += line;
     }

@@ -4,7 +4,9 @@
 For a moment inside every effect's window, the page's still mode
 (index.html?at=T&start=S&seed=N, a screenshot of a 640 x 480 window) and
 show_capture at the same time, start, seed and size are compared: PSNR of at
-least 30 dB each, printed. With --bench it also runs the page's bench mode
+least 30 dB each, printed. With --reference-web DIR the stills are compared
+with another build of the page instead (DIR/index.html, the same moments:
+for a change to the page's drawing, at least 45 dB each). With --bench it also runs the page's bench mode
 and prints its frames per second per window. The page is served on
 127.0.0.1 only, by this script, for the length of the run. --bench runs
 the bench page alone instead (no comparison, figures only).
@@ -28,6 +30,7 @@ MOMENTS = [(0.1, 8.0), (14.2, 17.0), (22.0, 26.0), (29.0, 32.0), (36.0, 39.5), (
            (62.999, 63.0)]
 SEED = 7
 MIN_PSNR = 30.0
+MIN_PSNR_PAGES = 45.0
 CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
                   "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -130,6 +133,18 @@ def console_lines(log):
     return [line.split('"')[1] for line in log.splitlines() if "CONSOLE" in line and line.count('"') >= 2]
 
 
+def page_still(binary, tmp, port, start, at, shot):
+    """The page's still at `at` (from `start`) as a screenshot; False, said, when it drew none."""
+    url = "http://127.0.0.1:%d/index.html?at=%g&start=%g&seed=%d" % (port, at, start, SEED)
+    log = chromium(binary, os.path.join(tmp, "profile"), url, ["--virtual-time-budget=120000", "--screenshot=" + shot],
+                   300)
+    lines = console_lines(log)
+    if any(line.startswith("Still at") for line in lines) and os.path.exists(shot):
+        return True
+    print("at %5.1f s: the page at port %d drew no still\n%s" % (at, port, "\n".join(lines[-10:])))
+    return False
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--web-dir", required=True)
@@ -138,38 +153,42 @@ def main():
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--bench", action="store_true")
     ap.add_argument("--bench-scale", type=int, default=1, help="the bench canvas N times smaller on each side")
+    ap.add_argument("--reference-web", help="compare with this build of the page instead of show_capture")
     o = ap.parse_args()
     if not web_build_present(o.web_dir):
         return 1
     server = serve(o.web_dir)
     port = server.server_address[1]
+    reference = serve(o.reference_web) if o.reference_web else None
+    min_psnr = MIN_PSNR_PAGES if reference else MIN_PSNR
     passed = failed = 0
     started = time.time()
     with tempfile.TemporaryDirectory() as tmp:
         for start, at in ([] if o.bench else MOMENTS):
             name = "at_%07.3f.png" % at
-            desk_dir = os.path.join(tmp, "desktop")
-            subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED), "--start", "%.3f" % start,
-                            "--at", "%.3f" % at, "--png", desk_dir], check=True, stdout=subprocess.DEVNULL)
             shot = os.path.join(tmp, "web_" + name)
-            url = "http://127.0.0.1:%d/index.html?at=%g&start=%g&seed=%d" % (port, at, start, SEED)
-            log = chromium(o.chromium, os.path.join(tmp, "profile"), url,
-                           ["--virtual-time-budget=120000", "--screenshot=" + shot], 300)
-            lines = console_lines(log)
-            drawn = any(line.startswith("Still at") for line in lines)
-            if not drawn or not os.path.exists(shot):
-                print("at %5.1f s: the page drew no still\n%s" % (at, "\n".join(lines[-10:])))
+            if not page_still(o.chromium, tmp, port, start, at, shot):
                 failed += 1
                 continue
-            w0, h0, desktop = read_png(os.path.join(desk_dir, name))
+            if reference:
+                reference_shot = os.path.join(tmp, "reference_" + name)
+                if not page_still(o.chromium, tmp, reference.server_address[1], start, at, reference_shot):
+                    failed += 1
+                    continue
+            else:
+                reference_shot = os.path.join(tmp, "desktop", name)
+                subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED), "--start", "%.3f" % start,
+                                "--at", "%.3f" % at, "--png", os.path.dirname(reference_shot)], check=True,
+                               stdout=subprocess.DEVNULL)
+            w0, h0, expected = read_png(reference_shot)
             w1, h1, web = read_png(shot)
             if (w0, h0) != (w1, h1):
-                print("at %5.1f s: sizes differ, %dx%d on the desktop, %dx%d in the page" % (at, w0, h0, w1, h1))
+                print("at %5.1f s: sizes differ, %dx%d expected, %dx%d in the page" % (at, w0, h0, w1, h1))
                 failed += 1
                 continue
-            db = psnr(desktop, web)
-            share = lit_share(desktop)
-            ok = db >= MIN_PSNR and share > 0.002
+            db = psnr(expected, web)
+            share = lit_share(expected)
+            ok = db >= min_psnr and share > 0.002
             print("at %5.1f s (from %4.1f s): PSNR %6.2f dB, %5.1f %% of the pixels lit  %s"
                   % (at, start, db, 100 * share, "ok" if ok else "FAILED"))
             sys.stdout.flush()
@@ -194,6 +213,8 @@ def main():
                   % (640 // o.bench_scale, 480 // o.bench_scale))
             print("".join("  " + line + "\n" for line in report.splitlines()) if report else "  no report from the page")
     server.shutdown()
+    if reference:
+        reference.shutdown()
     if o.bench:
         return 0
     print("web stills took %.0f s" % (time.time() - started))
