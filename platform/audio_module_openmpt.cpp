@@ -1,4 +1,4 @@
-// Module decoding for the audio layer (libopenmpt): MOD, XM, S3M, IT and the
+// Module decoding on Linux (libopenmpt): MOD, XM, S3M, IT and the
 // other tracker formats, probed first, then rendered to stereo int16 at the
 // mixer's rate, played once to the song's end and libopenmpt's short fade
 // after it (about 0.1 s; length_frames() is the song without the fade).
