@@ -241,6 +241,12 @@ void mixer_render(int16_t* out, size_t frames) {
     }
 }
 
+bool mixer_playing() {
+    for (const channel& c : g_mixer.channels)
+        if (c.handle && c.playing) return true;
+    return false;
+}
+
 }  // namespace audio_detail
 
 using namespace audio_detail;

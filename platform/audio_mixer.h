@@ -30,6 +30,8 @@ void mixer_close();
 // Mixes `frames` frames of every playing channel into out (interleaved
 // stereo), in chunks; runs end syncs. Called with the device lock held.
 void mixer_render(int16_t* out, size_t frames);
+// True while some channel plays. Called with the device lock held.
+bool mixer_playing();
 
 // The error the most recent call left (audio_error_code / audio_error_text).
 bool succeed();

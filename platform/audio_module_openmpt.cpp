@@ -92,15 +92,7 @@ private:
 }  // namespace
 
 std::unique_ptr<audio_source> open_module(std::string bytes, int rate, open_failure& why) {
-    try {
-        std::unique_ptr<module_source> s(new module_source);
-        if (!s->open(bytes, rate, why)) return nullptr;
-        return s;  // libopenmpt keeps its own copy; the bytes go here
-    } catch (const std::bad_alloc&) {
-        why.code = AUDIO_ERROR_MEMORY;
-        why.reason = "out of memory";
-        return nullptr;
-    }
+    return make_source<module_source>(why, bytes, rate);  // libopenmpt keeps its own copy
 }
 
 }  // namespace audio_detail

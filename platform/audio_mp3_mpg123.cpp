@@ -153,15 +153,7 @@ private:
 }  // namespace
 
 std::unique_ptr<audio_source> open_mp3(std::string bytes, int rate, open_failure& why) {
-    try {
-        std::unique_ptr<mp3_source> s(new mp3_source);
-        if (!s->open(std::move(bytes), rate, why)) return nullptr;
-        return s;
-    } catch (const std::bad_alloc&) {
-        why.code = AUDIO_ERROR_MEMORY;
-        why.reason = "out of memory";
-        return nullptr;
-    }
+    return make_source<mp3_source>(why, std::move(bytes), rate);
 }
 
 }  // namespace audio_detail

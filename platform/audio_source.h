@@ -10,7 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
+
+#include "platform/audio.h"
 
 namespace platform {
 namespace audio_detail {
@@ -40,6 +44,21 @@ struct open_failure {
     // mixer prints it with the file's name, for the user.
     bool announce = false;
 };
+
+// A decoder of type Source made and opened by its open(args..., why); null
+// with why set when that fails or memory runs out.
+template <class Source, class... Args>
+std::unique_ptr<audio_source> make_source(open_failure& why, Args&&... args) {
+    try {
+        std::unique_ptr<Source> s(new Source);
+        if (!s->open(std::forward<Args>(args)..., why)) return nullptr;
+        return s;
+    } catch (const std::bad_alloc&) {
+        why.code = AUDIO_ERROR_MEMORY;
+        why.reason = "out of memory";
+        return nullptr;
+    }
+}
 
 // What the MP3 frame walk found in a file (see probe_mp3).
 struct mp3_probe_result {
