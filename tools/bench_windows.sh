@@ -21,7 +21,8 @@ cleanup() {
 trap cleanup EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
-[ -d "$WINEPREFIX" ] || timeout 180 wineboot -i >/dev/null 2>&1
+[ -f "$WINEPREFIX/system.reg" ] || timeout 180 wineboot -i >/dev/null 2>&1 || true
+[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix could be made" >&2; exit 1; }
 wineserver -p
 for r in $(seq "$rounds"); do
   SDL_VIDEODRIVER=offscreen "$build/bench/bench_show_frames" --data "$build/data" "$@" >"$work/linux_$r.txt"
@@ -30,13 +31,12 @@ for r in $(seq "$rounds"); do
   echo "round $r done"
 done
 # Each window's median frame time: the best round of each platform.
+printf "%-9s %-11s %10s %10s %11s\n" effect "window (s)" "Linux ms" "Wine ms" Wine/Linux
 awk '
   FNR == 1 { platform = (FILENAME ~ /linux_/) ? "linux" : "wine" }
-  /^efekt_/ { key = $1; window[key] = $2; ms = $4 + 0
+  /^efekt_/ { key = $1; span[key] = $2; ms = $4 + 0
     if (!((platform, key) in best) || ms < best[platform, key]) best[platform, key] = ms; keys[key] = 1 }
   END {
-    printf "%-9s %-11s %14s %14s %11s\n", "effect", "window (s)", "Linux ms", "Wine ms", "Wine/Linux"
-    n = asorti(keys, sorted)
-    for (i = 1; i <= n; ++i) { k = sorted[i]; l = best["linux", k]; w = best["wine", k]
-      printf "%-9s %-11s %14.2f %14.2f %11.3f\n", k, window[k], l, w, l > 0 ? w / l : 0 }
-  }' "$work"/linux_*.txt "$work"/wine_*.txt
+    for (k in keys) { l = best["linux", k]; w = best["wine", k]
+      printf "%-9s %-11s %10.2f %10.2f %11.3f\n", k, span[k], l, w, (l > 0 ? w / l : 0) }
+  }' "$work"/linux_*.txt "$work"/wine_*.txt | sort
