@@ -1,7 +1,8 @@
 // Windows device side of the audio calls: a shared-mode WASAPI stream (16-bit
 // stereo at the asked rate, the system converting to its mix format) fed by a
 // thread of its own that pulls from the mixer (audio_mixer.cpp) whenever the
-// device asks for more.
+// device asks for more; a device that goes away is announced to the shell's
+// windows (AUDIO_DEVICE_REMOVED_MESSAGE, platform/audio_win32.h).
 // Keeping sound with the picture, whose clock is the wall clock:
 // - while nothing plays, only IDLE_AHEAD of silence is queued, so a channel
 //   that starts is heard after little more than the system's own latency;
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -37,8 +39,10 @@ using audio_detail::succeed;
 // 100-ns units.
 constexpr REFERENCE_TIME BUFFER_DURATION = 2000000;  // 200 ms
 constexpr int IDLE_AHEAD_MS = 20;
-// How far the device may fall behind the wall clock before the mixer skips.
+// How far the device may fall behind the wall clock, all through a window,
+// before the mixer skips.
 constexpr int LATE_MS = 10;
+constexpr int LATE_WINDOW_MS = 500;
 constexpr size_t MAX_CHUNK_FRAMES = 1024;
 
 std::string hr_text(const char* step, HRESULT hr) {
@@ -78,7 +82,7 @@ struct device_state {
 device_state g_device;
 std::atomic<uint32_t> g_open_id{0};
 uint32_t g_next_id = 1;
-std::atomic<uint32_t> g_removed_id{0};  // seen by the device thread, not yet taken
+DWORD g_shell_thread = 0;  // the thread that opened the device (its windows hear of a removal)
 bool g_device_removed = false;
 
 // The device thread's own COM objects.
@@ -206,6 +210,13 @@ void mix_into_nothing(size_t frames) {
     }
 }
 
+BOOL CALLBACK post_removal(HWND window, LPARAM id) {
+    PostMessageW(window, AUDIO_DEVICE_REMOVED_MESSAGE, static_cast<WPARAM>(id), 0);
+    return TRUE;
+}
+
+void tell_windows_device_gone(uint32_t id) { EnumThreadWindows(g_shell_thread, post_removal, static_cast<LPARAM>(id)); }
+
 // The device thread: opens the device (COM lives here, in the multithreaded
 // apartment), answers, then feeds the device until told to stop.
 void device_thread(int index, int rate) {
@@ -219,11 +230,13 @@ void device_thread(int index, int rate) {
         bool started = false, gone = false;
         LARGE_INTEGER ticks_per_second{}, started_at{};
         QueryPerformanceFrequency(&ticks_per_second);
-        // How far the device's played frames trail the wall clock when music
-        // starts (the system's start-up, left as it is), and the frames
+        // How far the device's played frames trail the wall clock once music
+        // plays (the system's start-up, left as it is), and the frames
         // skipped since to keep that distance.
         int64_t behind_at_start = 0;
         uint64_t skipped = 0;
+        int64_t least_late = INT64_MAX, window_end = 0;  // the least lateness in the current window
+        bool settled = false;
         bool was_playing = false;
         ULONGLONG gone_at = 0, gone_frames = 0;
         while (SUCCEEDED(opened)) {
@@ -263,18 +276,37 @@ void device_thread(int index, int rate) {
                 const int64_t due = static_cast<int64_t>(static_cast<double>(now.QuadPart - started_at.QuadPart) *
                                                          rate / static_cast<double>(ticks_per_second.QuadPart));
                 const int64_t behind = due - static_cast<int64_t>(played + skipped);
-                if (playing && !was_playing) behind_at_start = behind;
+                if (playing && !was_playing) {
+                    settled = false;
+                    least_late = INT64_MAX;
+                    window_end = due + rate * LATE_WINDOW_MS / 1000;
+                }
+                // Only lateness that lasts a whole window counts: the device's
+                // clock jitters under load, and a skip cannot be taken back.
+                // The first window after music starts, while the queue fills,
+                // gives the distance to keep.
                 const int64_t late = behind - behind_at_start;
-                if (playing && late > rate * LATE_MS / 1000) {
-                    mix_into_nothing(static_cast<size_t>(late));
-                    skipped += static_cast<uint64_t>(late);
+                if (late < least_late) least_late = late;
+                if (playing && due >= window_end && !settled) {
+                    behind_at_start += least_late;
+                    settled = true;
+                    least_late = INT64_MAX;
+                    window_end = due + rate * LATE_WINDOW_MS / 1000;
+                }
+                if (playing && due >= window_end) {
+                    if (least_late > rate * LATE_MS / 1000) {
+                        mix_into_nothing(static_cast<size_t>(least_late));
+                        skipped += static_cast<uint64_t>(least_late);
+                    }
+                    least_late = INT64_MAX;
+                    window_end = due + rate * LATE_WINDOW_MS / 1000;
                 }
             }
             was_playing = playing;
             if (FAILED(hr)) {
                 gone = true;
                 gone_at = GetTickCount64();
-                g_removed_id.store(g_device.id);
+                tell_windows_device_gone(g_device.id);
             }
         }
         if (started && !gone) w.client->Stop();
@@ -350,7 +382,7 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
     g_device.rate = frequency;
     g_device.id = g_next_id++;
     g_open_id.store(g_device.id);
-    g_removed_id.store(0);
+    g_shell_thread = GetCurrentThreadId();
     g_device_removed = false;
     return succeed();
 }
@@ -371,8 +403,6 @@ bool audio_device_removed(uint32_t device_id) {
     return true;
 }
 
-uint32_t audio_take_removed_device() { return g_removed_id.exchange(0); }
-
 double audio_device_latency_seconds() {
     if (!g_device.open) return 0.0;
     return IDLE_AHEAD_MS / 1000.0 + static_cast<double>(g_device.latency) / 1e7;
@@ -383,7 +413,6 @@ void audio_release() {
         stop_thread();  // the device thread stops pulling for good
         g_device.open = false;
         g_open_id.store(0);
-        g_removed_id.store(0);
         audio_detail::mixer_close();
     }
     succeed();

@@ -4,7 +4,6 @@
 #include "tools/capture/capture.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/audio.h"
@@ -278,6 +278,10 @@ int run_capture(const capture_options& o) {
 
     video_pipe ffmpeg;
     std::string wav;
+    if (!o.out.empty() && !program_on_path("ffmpeg")) {
+        std::printf("Cannot write %s: no ffmpeg on the PATH (the video is encoded by ffmpeg)\n", o.out.c_str());
+        return 2;
+    }
     if (!o.out.empty()) {
         std::vector<int16_t> samples;
         int rate = 44100;
@@ -305,7 +309,10 @@ int run_capture(const capture_options& o) {
             return 1;
         }
     }
-    if (!o.png_dir.empty()) ::mkdir(o.png_dir.c_str(), 0755);
+    if (!o.png_dir.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows as PNGs not written
+        std::filesystem::create_directory(o.png_dir, ignored);
+    }
     FILE* hashes = o.hashes.empty() ? nullptr : std::fopen(o.hashes.c_str(), "w");
 
     const bool video = !o.out.empty();
