@@ -5,14 +5,18 @@
 // windows (AUDIO_DEVICE_REMOVED_MESSAGE, platform/audio_win32.h).
 // Keeping sound with the picture, whose clock is the wall clock:
 // - while nothing plays, only IDLE_AHEAD of silence is queued, so a channel
-//   that starts is heard after little more than the system's own latency;
+//   that starts is heard after little more than the system's own latency,
+//   which the play call then waits out (device_channel_started), so the
+//   show's picture clock starts when the music is heard;
 //   while music plays the queue fills up to the buffer (200 ms), which rides
 //   out a starved thread;
 // - when the device has played less than the wall clock says (it ran dry:
 //   a loaded machine, or Wine's sound server catching up), the mixer skips
 //   the lost time, so the music stays where the picture is.
 // Modules are not played on Windows: no module decoder ships with it.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
@@ -43,6 +47,7 @@ constexpr int IDLE_AHEAD_MS = 20;
 // before the mixer skips.
 constexpr int LATE_MS = 10;
 constexpr int LATE_WINDOW_MS = 500;
+constexpr int SETTLE_MS = 3000;
 constexpr size_t MAX_CHUNK_FRAMES = 1024;
 
 std::string hr_text(const char* step, HRESULT hr) {
@@ -279,14 +284,15 @@ void device_thread(int index, int rate) {
                 if (playing && !was_playing) {
                     settled = false;
                     least_late = INT64_MAX;
-                    window_end = due + rate * LATE_WINDOW_MS / 1000;
+                    window_end = due + rate * SETTLE_MS / 1000;
                 }
                 // Only lateness that lasts a whole window counts: the device's
                 // clock jitters under load, and a skip cannot be taken back.
-                // The first window after music starts, while the queue fills,
-                // gives the distance to keep.
+                // The last window of the first seconds after music starts
+                // (Wine's clock runs slow at first) gives the distance to keep.
                 const int64_t late = behind - behind_at_start;
-                if (late < least_late) least_late = late;
+                const bool counts = settled || due + rate * LATE_WINDOW_MS / 1000 >= window_end;
+                if (counts && late < least_late) least_late = late;
                 if (playing && due >= window_end && !settled) {
                     behind_at_start += least_late;
                     settled = true;
@@ -337,6 +343,11 @@ namespace audio_detail {
 
 void device_lock() { g_device.mix_lock.lock(); }
 void device_unlock() { g_device.mix_lock.unlock(); }
+
+void device_channel_started() {
+    const double seconds = audio_device_latency_seconds();
+    if (seconds > 0.0 && seconds < 1.0) Sleep(static_cast<DWORD>(seconds * 1000.0 + 0.5));
+}
 
 std::unique_ptr<audio_source> open_module(std::string, int, open_failure& why) {
     why.code = AUDIO_ERROR_FILE_FORMAT;
