@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -82,6 +83,7 @@ struct device_state {
     // Written by the device thread.
     UINT32 buffer_frames = 0;
     REFERENCE_TIME latency = 0;
+
 };
 
 device_state g_device;
@@ -294,7 +296,7 @@ void device_thread(int index, int rate) {
                 const bool counts = settled || due + rate * LATE_WINDOW_MS / 1000 >= window_end;
                 if (counts && late < least_late) least_late = late;
                 if (playing && due >= window_end && !settled) {
-                    behind_at_start += least_late;
+                    if (least_late != INT64_MAX) behind_at_start += least_late;
                     settled = true;
                     least_late = INT64_MAX;
                     window_end = due + rate * LATE_WINDOW_MS / 1000;
@@ -330,6 +332,7 @@ HRESULT ask(command c, std::string& text) {
 }
 
 void stop_thread() {
+    if (!g_device.thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(g_device.talk);
         g_device.pending = command::stop;
@@ -367,6 +370,10 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
         g_device.answered = false;
         g_device.pending = command::none;
     }
+    // A program that ends without audio_release still stops the device
+    // thread, before the mixer's state goes away (atexit runs first).
+    static const bool stop_at_exit = std::atexit(stop_thread) == 0;
+    (void)stop_at_exit;
     try {
         g_device.thread = std::thread(device_thread, device, frequency);
     } catch (const std::exception&) {
