@@ -1,8 +1,8 @@
 // Windows device side of the audio calls: a shared-mode WASAPI stream (16-bit
 // stereo at the asked rate, the system converting to its mix format) fed by a
 // thread of its own that pulls from the mixer (audio_mixer.cpp) whenever the
-// device asks for more; a device that goes away is announced to the shell's
-// windows (AUDIO_DEVICE_REMOVED_MESSAGE, platform/audio_win32.h).
+// device asks for more; a device that goes away is handed to the window back
+// end (audio_take_removed_device, platform/audio_win32.h).
 // Keeping sound with the picture, whose clock is the wall clock:
 // - while nothing plays, only IDLE_AHEAD of silence is queued, so a channel
 //   that starts is heard after little more than the system's own latency,
@@ -89,7 +89,7 @@ struct device_state {
 device_state g_device;
 std::atomic<uint32_t> g_open_id{0};
 uint32_t g_next_id = 1;
-DWORD g_shell_thread = 0;  // the thread that opened the device (its windows hear of a removal)
+std::atomic<uint32_t> g_removed_id{0};  // seen by the device thread, not yet taken
 bool g_device_removed = false;
 
 // The device thread's own COM objects.
@@ -217,13 +217,6 @@ void mix_into_nothing(size_t frames) {
     }
 }
 
-BOOL CALLBACK post_removal(HWND window, LPARAM id) {
-    PostMessageW(window, AUDIO_DEVICE_REMOVED_MESSAGE, static_cast<WPARAM>(id), 0);
-    return TRUE;
-}
-
-void tell_windows_device_gone(uint32_t id) { EnumThreadWindows(g_shell_thread, post_removal, static_cast<LPARAM>(id)); }
-
 // The device thread: opens the device (COM lives here, in the multithreaded
 // apartment), answers, then feeds the device until told to stop.
 void device_thread(int index, int rate) {
@@ -314,7 +307,7 @@ void device_thread(int index, int rate) {
             if (FAILED(hr)) {
                 gone = true;
                 gone_at = GetTickCount64();
-                tell_windows_device_gone(g_device.id);
+                g_removed_id.store(g_device.id);
             }
         }
         if (started && !gone) w.client->Stop();
@@ -400,7 +393,7 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
     g_device.rate = frequency;
     g_device.id = g_next_id++;
     g_open_id.store(g_device.id);
-    g_shell_thread = GetCurrentThreadId();
+    g_removed_id.store(0);
     g_device_removed = false;
     return succeed();
 }
@@ -414,6 +407,8 @@ bool audio_start() {
 }
 
 uint32_t audio_device_id() { return g_open_id.load(); }
+
+uint32_t audio_take_removed_device() { return g_removed_id.exchange(0); }
 
 bool audio_device_removed(uint32_t device_id) {
     if (!g_device.open || device_id != g_device.id || g_device_removed) return false;
@@ -431,6 +426,7 @@ void audio_release() {
         stop_thread();  // the device thread stops pulling for good
         g_device.open = false;
         g_open_id.store(0);
+        g_removed_id.store(0);
         audio_detail::mixer_close();
     }
     succeed();

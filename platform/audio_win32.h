@@ -5,11 +5,11 @@
 
 namespace platform {
 
-// Posted to each top-level window of the thread that opened the device when
-// the device thread finds the device gone (unplugged, or the sound service
-// stopped), once: wParam is its id (audio_device_id). The window back end
-// turns it into MSG_SOUND_REMOVED with that id, as SDL's event is on Linux.
-constexpr unsigned AUDIO_DEVICE_REMOVED_MESSAGE = 0x8000 + 0x51;  // WM_APP + 0x51
+// The id (audio_device_id) of the open device once the device thread has
+// found it gone (unplugged, or the sound service stopped), 0 otherwise; each
+// removal is taken once. The window back end polls this and sends the shell
+// MSG_SOUND_REMOVED with that id, as SDL's event does on Linux.
+uint32_t audio_take_removed_device();
 
 // How far the first sample of a channel that starts now trails the moment,
 // as the device reports it: the silence queued while nothing plays plus the
