@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio_win32.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -26,6 +27,9 @@ struct window {
 namespace {
 
 const char* const kWindowClass = "OpenGL";
+// Posted to the show window when the audio back end found its device gone;
+// wParam is the device's id.
+constexpr UINT WM_SOUND_REMOVED = WM_APP + 1;
 const char* const kOffscreenClass = "OpenGLOffscreen";
 
 // Window records stay valid until video_close (as with the other back ends),
@@ -92,6 +96,7 @@ message translate(UINT msg, WPARAM wp) {
     case WM_DESTROY: return {MSG_DESTROY, 0};
     case WM_CHAR: return translate_char(wp);
     case WM_KEYDOWN: return translate_key_down(wp);
+    case WM_SOUND_REMOVED: return {MSG_SOUND_REMOVED, static_cast<int>(wp)};
     default: return {MSG_OTHER, 0};
     }
 }
@@ -311,6 +316,15 @@ void restore_display_mode(window* w) {
 }
 
 bool peek_message() {
+    // A removed sound device becomes a message to the show window, as SDL's
+    // device event does on Linux.
+    if (const uint32_t device = audio_take_removed_device()) {
+        for (const auto& w : g_windows)
+            if (w->alive && w->hwnd) {
+                PostMessageA(w->hwnd, WM_SOUND_REMOVED, device, 0);
+                break;
+            }
+    }
     MSG m;
     return PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
 }
