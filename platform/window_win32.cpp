@@ -3,6 +3,7 @@
 // device context, the display-mode change, and a hidden window's context for
 // offscreen drawing.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <GL/gl.h>
 
@@ -156,6 +157,9 @@ bool apply_swap_interval(int interval) {
 bool video_open(std::string& reason) {
     if (g_video_open) return true;
     if (!register_class(kWindowClass, reason)) return false;
+    // Sleep in steps of 1 ms (the music's fade-out sleeps 5 ms a step), not
+    // the system's default tick of about 16 ms.
+    timeBeginPeriod(1);
     g_video_open = true;
     return true;
 }
@@ -166,6 +170,7 @@ void video_close() {
     g_windows.clear();
     if (!g_video_open) return;
     UnregisterClassA(kWindowClass, GetModuleHandleA(nullptr));
+    timeEndPeriod(1);
     g_video_open = false;
 }
 

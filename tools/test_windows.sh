@@ -10,6 +10,7 @@
 #    that is no music, no OpenGL (the message box is answered with xdotool);
 #  - the display-mode change: refused on a plain screen (-2, plays on in a
 #    window), made and undone inside a Wine virtual desktop;
+#  - the PNG and MP3 decoders against Linux's (tools/windows_media_check.sh);
 #  - the engine's tests built for Windows.
 # SHOW_BUILD_DIR names the native build folder (default build).
 set -euo pipefail
@@ -23,7 +24,7 @@ bash tools/install_deps.sh wine wine64 xvfb xauth pulseaudio pulseaudio-utils im
   libxcomposite1 libxinerama1 libxxf86vm1 libxfixes3 libfreetype6 libpulse0 \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 bash tools/windows.sh --tests
-cmake --build "$build" -j "$(nproc)" --target show_capture show_windowed
+cmake --build "$build" -j "$(nproc)" --target show_capture show_windowed write_png_kinds media_dump
 
 stage=$root/$win/wine-stage
 rm -rf "$stage"
@@ -77,12 +78,15 @@ timeout 180 wineboot -i >/dev/null 2>&1
 timeout 60 wineserver -w
 wineserver -p  # stays up between the programs (each would start it again); wineserver -k ends it
 winpath() { echo "Z:${1//\//\\}"; }
-# A Windows program of the zip with a time limit; its output (standard
-# output and error) in the file named first.
+# A Windows program with a time limit; its output (standard output and
+# error, Windows line ends made Unix ones) in the file named first.
 wine_run() {
-  local log=$1 limit=$2
+  local log=$1 limit=$2 status=0
   shift 2
-  timeout "$limit" wine "$@" >"$log" 2>&1
+  timeout "$limit" wine "$@" >"$log.crlf" 2>&1 || status=$?
+  tr -d '\r' <"$log.crlf" >"$log"
+  rm -f "$log.crlf"
+  return "$status"
 }
 # The log lines the show writes itself (Wine's own lines and the pixel
 # format's number left out).
@@ -92,13 +96,23 @@ step "stills in every effect's window (seed 7, 640x480)"
 # A time inside each of the eleven windows; the capture starts a second before it.
 moments=(8.0 17.0 26.0 32.0 39.5 45.0 52.0 58.0 69.0 78.0 84.5)
 mkdir -p "$stage/stills/windows" "$stage/stills/linux"
+start_of() { awk "BEGIN{print $1 - 1.0}"; }
+# The Linux stills on the second core meanwhile.
+(
+  for t in "${moments[@]}"; do
+    "$build/show_capture" --data "$build/data" --seed 7 --start "$(start_of "$t")" --at "$t" \
+      --png "$stage/stills/linux" --quiet >/dev/null || echo "show_capture failed at $t s"
+  done
+) >"$stage/stills/linux.log" 2>&1 &
+linux_stills=$!
 for t in "${moments[@]}"; do
-  s=$(awk "BEGIN{print $t - 1.0}")
-  name=$(printf 'at_%07.3f.png' "$t")
-  wine_run "$stage/stills/windows.log" 300 "$app/show_capture.exe" --seed 7 --start "$s" --at "$t" \
+  wine_run "$stage/stills/windows.log" 300 "$app/show_capture.exe" --seed 7 --start "$(start_of "$t")" --at "$t" \
     --png "$(winpath "$stage/stills/windows")" --quiet || fail "show_capture.exe at $t s: $(tail -n 2 "$stage/stills/windows.log")"
-  "$build/show_capture" --data "$build/data" --seed 7 --start "$s" --at "$t" --png "$stage/stills/linux" --quiet \
-    >/dev/null || fail "show_capture at $t s"
+done
+wait "$linux_stills" || true
+[ ! -s "$stage/stills/linux.log" ] || fail "$(cat "$stage/stills/linux.log")"
+for t in "${moments[@]}"; do
+  name=$(printf 'at_%07.3f.png' "$t")
   psnr=$(compare -metric PSNR "$stage/stills/linux/$name" "$stage/stills/windows/$name" null: 2>&1 || true)
   echo "still at $t s: PSNR $psnr dB"
   awk -v p="$psnr" 'BEGIN{exit !(p == "inf" || p + 0 >= 40)}' || fail "still at $t s: PSNR $psnr dB < 40"
@@ -138,7 +152,10 @@ expect_failure() {  # expect_failure NAME LINE [env ...]: show_windowed.exe of $
   local name=$1 line=$2
   shift 2
   local status=0
-  env "$@" timeout 120 wine "$stage/bad/show_windowed.exe" >"$stage/$name.log" 2>&1 || status=$?
+  (
+    [ $# -eq 0 ] || export "$@"
+    wine_run "$stage/$name.log" 120 "$stage/bad/show_windowed.exe"
+  ) || status=$?
   if [ "$status" -eq 1 ] && grep -qxF "$line" "$stage/$name.log"; then
     echo "$name: \"$line\", exit 1"
   else
@@ -158,7 +175,7 @@ expect_failure no_music "Error(41): Can't play the music file"
 # program is still waiting, presses Return, and expects exit 1.
 (
   export DISPLAY=$screen_no_gl
-  timeout 60 wine "$app/show_windowed.exe" >"$stage/no_gl.log" 2>&1 &
+  wine_run "$stage/no_gl.log" 60 "$app/show_windowed.exe" &
   runner=$!
   box=$(timeout 40 xdotool search --sync --onlyvisible --name '^Error$' 2>/dev/null | head -n 1 || true)
   if [ -z "$box" ]; then
@@ -188,8 +205,8 @@ else
   fail "plain screen: $(grep -A2 '^Switching' "$stage/console.log")"
 fi
 # Inside a virtual desktop the probe runs the show and polls the mode.
-(cd "$app" && timeout 120 wine explorer /desktop=showmode,1024x768 "$(winpath "$root/$win/tests/display_mode_probe.exe")" \
-  show_console.exe --start 88 --seed 1) >"$stage/desktop.log" 2>&1 || true
+(cd "$app" && wine_run "$stage/desktop.log" 120 explorer /desktop=showmode,1024x768 \
+  "$(winpath "$root/$win/tests/display_mode_probe.exe")" show_console.exe --start 88 --seed 1) || true
 grep -e '^mode' -e '^exit status' "$stage/desktop.log" | sed 's/^/virtual desktop: /'
 if grep -qx 'mode before: 1024x768' "$stage/desktop.log" && grep -qx 'modes during: 1024x768 640x480 1024x768' "$stage/desktop.log" &&
   grep -qx 'mode after: 1024x768' "$stage/desktop.log" && grep -qx 'exit status: 0' "$stage/desktop.log" &&
@@ -199,31 +216,44 @@ else
   fail "virtual desktop: $(grep -e '^mode' -e '^exit' -e '^Unable' -e '^Error code' "$stage/desktop.log" | tr '\n' ' ')"
 fi
 
+step "WIC and Media Foundation against libpng and libmpg123"
+bash tools/windows_media_check.sh "$build" "$win" || fail "media decoders differ"
+
 step "the engine's tests under Wine"
 # One process per test, as ctest runs them natively (a test program's GL
 # context takes the size its first test asks for). Left out, with the reason:
 # two files whose names differ only in case cannot both exist on Windows, and
 # the Windows build has no installed data folder (<prefix>/share/...).
 skip=(DataFilesTest.NamesResolveIgnoringCaseAndSeparator ProgramDataDir.BesideTheProgramThenTheInstalledFolder)
+mkdir -p "$stage/tests"
+run_one() {  # run_one PROGRAM TEST: "pass|fail PROGRAM TEST", the test's output in its log
+  local name log
+  name=$(basename "$1" .exe)
+  log=$stage/tests/$name.$2.log
+  if (cd "$root/$win/tests" && wine_run "$log" 300 "$1" --gtest_filter="$2"); then
+    echo "pass $name $2"
+  else
+    echo "fail $name $2"
+  fi
+}
+export -f run_one wine_run
+export stage root win
 for t in "$root/$win"/tests/test_*.exe; do
-  [ -e "$t" ] || continue
-  name=$(basename "$t" .exe)
-  passed=0 failed=0 skipped=0
-  for test in $(cd "$root/$win/tests" && timeout 60 wine "$t" --gtest_list_tests | tr -d '\r' |
-    awk '/^[^ ]/{suite=$1} /^  /{print suite $1}'); do
-    if printf '%s\n' "${skip[@]}" | grep -qxF "$test"; then
-      skipped=$((skipped + 1))
-      continue
-    fi
-    if (cd "$root/$win/tests" && timeout 300 wine "$t" --gtest_filter="$test") >"$stage/$name.log" 2>&1; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-      fail "$name: $test"
-      grep -A8 -E 'Failure|FAILED' "$stage/$name.log" | head -n 20
-    fi
-  done
-  echo "$name: $passed passed, $failed failed, $skipped left out"
+  (cd "$root/$win/tests" && timeout 60 wine "$t" --gtest_list_tests) | tr -d '\r' |
+    awk -v t="$t" '/^[^ ]/{suite=$1} /^  /{print t, suite $1}'
+done | while read -r t test; do
+  printf '%s\n' "${skip[@]}" | grep -qxF "$test" && echo "skip $(basename "$t" .exe) $test" >&2 && continue
+  echo "$t $test"
+done 2>"$stage/tests/skipped.txt" | xargs -P 2 -n 2 bash -c 'run_one "$0" "$1"' >"$stage/tests/results.txt"
+for name in $(awk '{print $2}' "$stage/tests/results.txt" "$stage/tests/skipped.txt" | sort -u); do
+  echo "$name: $(grep -c "^pass $name " "$stage/tests/results.txt") passed," \
+    "$(grep -c "^fail $name " "$stage/tests/results.txt") failed, $(grep -c "^skip $name " "$stage/tests/skipped.txt") left out"
 done
+while read -r _ name test; do
+  fail "$name: $test"
+  grep -A8 -E 'Failure|FAILED' "$stage/tests/$name.$test.log" | head -n 20
+done < <(grep '^fail ' "$stage/tests/results.txt")
+[ -s "$stage/tests/results.txt" ] || fail "no test of the Windows build ran"
+
 echo "windows stage: ${SECONDS} s, $failures failure(s)"
 [ "$failures" -eq 0 ]

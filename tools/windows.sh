@@ -25,6 +25,8 @@ bash tools/data_pack.sh "$build"
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DSHOW_WINDOWS_TESTS=$tests >/dev/null
 cmake --build "$win" -j "$jobs"
+# The tests built for Windows read the data pack from the build folder, as the native ones do.
+ln -sfn "$PWD/$build/data" "$win/data"
 
 # The programs must need no MinGW DLL beside them.
 programs=(show_console show_fullscreen show_windowed show_capture)

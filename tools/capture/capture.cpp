@@ -241,6 +241,11 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
 }
 
 int run_capture(const capture_options& o) {
+    // Said before anything is loaded: the video is encoded by ffmpeg.
+    if (!o.out.empty() && !program_on_path("ffmpeg")) {
+        std::printf("Cannot write %s: no ffmpeg on the PATH (the video is encoded by ffmpeg)\n", o.out.c_str());
+        return 2;
+    }
     static show_script script;  // played for the rest of the process
     if (!o.script.empty()) {
         std::string error;
@@ -278,10 +283,6 @@ int run_capture(const capture_options& o) {
 
     video_pipe ffmpeg;
     std::string wav;
-    if (!o.out.empty() && !program_on_path("ffmpeg")) {
-        std::printf("Cannot write %s: no ffmpeg on the PATH (the video is encoded by ffmpeg)\n", o.out.c_str());
-        return 2;
-    }
     if (!o.out.empty()) {
         std::vector<int16_t> samples;
         int rate = 44100;
