@@ -4,7 +4,9 @@
 // type comes out, WIC decodes the pixels. Palette pictures keep their indices
 // and palette; grey and RGB pass through 32-bit RGBA, so a tRNS chunk that WIC
 // applies is dropped again (RGB gets alpha 255, as libpng's filler).
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <wincodec.h>
 

@@ -174,7 +174,9 @@ bool play(channel& c, bool restart) {
     }
     c.playing = ok;
     device_unlock();
-    return ok ? succeed() : fail(AUDIO_ERROR_UNKNOWN, "the decoder cannot return to the start");
+    if (!ok) return fail(AUDIO_ERROR_UNKNOWN, "the decoder cannot return to the start");
+    device_channel_started();
+    return succeed();
 }
 
 channel* checked_channel(audio_handle h) {

@@ -17,6 +17,11 @@ namespace audio_detail {
 // the mixer's state changes. Called only while the mixer is open.
 void device_lock();
 void device_unlock();
+// Called after a channel has started to play (unlocked): a device side whose
+// output trails the call by a latency it knows waits that long here, so the
+// caller's next step (the show starts its picture clock) is when the first
+// sample is heard.
+void device_channel_started();
 
 // The mixer's state for an open device at `rate`, mixing at most chunk_frames
 // frames at a time (the volume glides over one chunk); volume 100, nothing

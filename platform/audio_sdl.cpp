@@ -38,6 +38,8 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len) {
 namespace audio_detail {
 void device_lock() { SDL_LockAudioDevice(g_id); }
 void device_unlock() { SDL_UnlockAudioDevice(g_id); }
+// SDL's buffer (at most 24 ms) is left as the small offset it always was.
+void device_channel_started() {}
 }  // namespace audio_detail
 
 bool audio_open_device(int device, int frequency, uint32_t flags) {

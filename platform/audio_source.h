@@ -1,6 +1,6 @@
 // Local to the audio back end (audio_mixer.cpp, the frame walk in
 // audio_mp3.cpp, the decoders: audio_mp3_mpg123.cpp and
-// audio_module_openmpt.cpp on Linux, audio_mp3_mf.cpp and audio_win32.cpp on
+// audio_module_openmpt.cpp on Linux, audio_mp3_win32.cpp and audio_win32.cpp on
 // Windows) and its tests: one decoder behind one small interface, so the
 // mixer does not know which library a channel plays. Includes no library header.
 //

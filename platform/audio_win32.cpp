@@ -1,24 +1,31 @@
 // Windows device side of the audio calls: a shared-mode WASAPI stream (16-bit
 // stereo at the asked rate, the system converting to its mix format) fed by a
 // thread of its own that pulls from the mixer (audio_mixer.cpp) whenever the
-// device asks for more.
+// device asks for more; a device that goes away is handed to the window back
+// end (audio_take_removed_device, platform/audio_win32.h).
 // Keeping sound with the picture, whose clock is the wall clock:
 // - while nothing plays, only IDLE_AHEAD of silence is queued, so a channel
-//   that starts is heard after little more than the system's own latency;
+//   that starts is heard after little more than the system's own latency,
+//   which the play call then waits out (device_channel_started), so the
+//   show's picture clock starts when the music is heard;
 //   while music plays the queue fills up to the buffer (200 ms), which rides
 //   out a starved thread;
 // - when the device has played less than the wall clock says (it ran dry:
 //   a loaded machine, or Wine's sound server catching up), the mixer skips
 //   the lost time, so the music stays where the picture is.
 // Modules are not played on Windows: no module decoder ships with it.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,8 +44,11 @@ using audio_detail::succeed;
 // 100-ns units.
 constexpr REFERENCE_TIME BUFFER_DURATION = 2000000;  // 200 ms
 constexpr int IDLE_AHEAD_MS = 20;
-// How far the device may fall behind the wall clock before the mixer skips.
+// How far the device may fall behind the wall clock, all through a window,
+// before the mixer skips.
 constexpr int LATE_MS = 10;
+constexpr int LATE_WINDOW_MS = 500;
+constexpr int SETTLE_MS = 3000;
 constexpr size_t MAX_CHUNK_FRAMES = 1024;
 
 std::string hr_text(const char* step, HRESULT hr) {
@@ -73,6 +83,7 @@ struct device_state {
     // Written by the device thread.
     UINT32 buffer_frames = 0;
     REFERENCE_TIME latency = 0;
+
 };
 
 device_state g_device;
@@ -219,11 +230,13 @@ void device_thread(int index, int rate) {
         bool started = false, gone = false;
         LARGE_INTEGER ticks_per_second{}, started_at{};
         QueryPerformanceFrequency(&ticks_per_second);
-        // How far the device's played frames trail the wall clock when music
-        // starts (the system's start-up, left as it is), and the frames
+        // How far the device's played frames trail the wall clock once music
+        // plays (the system's start-up, left as it is), and the frames
         // skipped since to keep that distance.
         int64_t behind_at_start = 0;
         uint64_t skipped = 0;
+        int64_t least_late = INT64_MAX, window_end = 0;  // the least lateness in the current window
+        bool settled = false;
         bool was_playing = false;
         ULONGLONG gone_at = 0, gone_frames = 0;
         while (SUCCEEDED(opened)) {
@@ -263,11 +276,31 @@ void device_thread(int index, int rate) {
                 const int64_t due = static_cast<int64_t>(static_cast<double>(now.QuadPart - started_at.QuadPart) *
                                                          rate / static_cast<double>(ticks_per_second.QuadPart));
                 const int64_t behind = due - static_cast<int64_t>(played + skipped);
-                if (playing && !was_playing) behind_at_start = behind;
+                if (playing && !was_playing) {
+                    settled = false;
+                    least_late = INT64_MAX;
+                    window_end = due + rate * SETTLE_MS / 1000;
+                }
+                // Only lateness that lasts a whole window counts: the device's
+                // clock jitters under load, and a skip cannot be taken back.
+                // The last window of the first seconds after music starts
+                // (Wine's clock runs slow at first) gives the distance to keep.
                 const int64_t late = behind - behind_at_start;
-                if (playing && late > rate * LATE_MS / 1000) {
-                    mix_into_nothing(static_cast<size_t>(late));
-                    skipped += static_cast<uint64_t>(late);
+                const bool counts = settled || due + rate * LATE_WINDOW_MS / 1000 >= window_end;
+                if (counts && late < least_late) least_late = late;
+                if (playing && due >= window_end && !settled) {
+                    if (least_late != INT64_MAX) behind_at_start += least_late;
+                    settled = true;
+                    least_late = INT64_MAX;
+                    window_end = due + rate * LATE_WINDOW_MS / 1000;
+                }
+                if (playing && due >= window_end) {
+                    if (least_late > rate * LATE_MS / 1000) {
+                        mix_into_nothing(static_cast<size_t>(least_late));
+                        skipped += static_cast<uint64_t>(least_late);
+                    }
+                    least_late = INT64_MAX;
+                    window_end = due + rate * LATE_WINDOW_MS / 1000;
                 }
             }
             was_playing = playing;
@@ -292,6 +325,7 @@ HRESULT ask(command c, std::string& text) {
 }
 
 void stop_thread() {
+    if (!g_device.thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(g_device.talk);
         g_device.pending = command::stop;
@@ -305,6 +339,11 @@ namespace audio_detail {
 
 void device_lock() { g_device.mix_lock.lock(); }
 void device_unlock() { g_device.mix_lock.unlock(); }
+
+void device_channel_started() {
+    const double seconds = audio_device_latency_seconds();
+    if (seconds > 0.0 && seconds < 1.0) Sleep(static_cast<DWORD>(seconds * 1000.0 + 0.5));
+}
 
 std::unique_ptr<audio_source> open_module(std::string, int, open_failure& why) {
     why.code = AUDIO_ERROR_FILE_FORMAT;
@@ -324,6 +363,10 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
         g_device.answered = false;
         g_device.pending = command::none;
     }
+    // A program that ends without audio_release still stops the device
+    // thread, before the mixer's state goes away (atexit runs first).
+    static const bool stop_at_exit = std::atexit(stop_thread) == 0;
+    (void)stop_at_exit;
     try {
         g_device.thread = std::thread(device_thread, device, frequency);
     } catch (const std::exception&) {
@@ -365,13 +408,13 @@ bool audio_start() {
 
 uint32_t audio_device_id() { return g_open_id.load(); }
 
+uint32_t audio_take_removed_device() { return g_removed_id.exchange(0); }
+
 bool audio_device_removed(uint32_t device_id) {
     if (!g_device.open || device_id != g_device.id || g_device_removed) return false;
     g_device_removed = true;
     return true;
 }
-
-uint32_t audio_take_removed_device() { return g_removed_id.exchange(0); }
 
 double audio_device_latency_seconds() {
     if (!g_device.open) return 0.0;

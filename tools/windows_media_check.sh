@@ -62,12 +62,12 @@ else
 fi
 
 "$native/tools/media_dump/media_dump" pcm "$data" "$work/linux.raw" >/dev/null
-start=$(date +%s.%N)
+start=$(date +%s%N)
 if ! win pcm "Z:$data" "Z:$work/windows.raw" >"$work/pcm_windows.txt" || [ ! -s "$work/windows.raw" ]; then
   echo "MP3: the Windows decode failed: $(cat "$work/pcm_windows.txt")"
   exit 1
 fi
-echo "MP3: Media Foundation under Wine: $(cat "$work/pcm_windows.txt") (run took $(echo "$(date +%s.%N) - $start" | bc | cut -c1-5) s)"
+echo "MP3: Media Foundation under Wine: $(cat "$work/pcm_windows.txt") (run took $(( ($(date +%s%N) - start) / 1000000 )) ms)"
 if "$native/tools/media_dump/media_dump" compare-pcm "$work/linux.raw" "$work/windows.raw" "$limit" >"$work/compare.txt"; then
   echo "MP3: against libmpg123: $(cat "$work/compare.txt")"
 else

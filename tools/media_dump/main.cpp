@@ -6,6 +6,11 @@
 //                                    and the palette (names without folders)
 //   media_dump pcm DATA_DIR OUT.raw  music.mp3 of the data folder decoded from
 //                                    its start (audio_decode_file), raw S16 stereo
+//   media_dump play DATA_DIR         plays music.mp3 on the default output the
+//                                    shell's way and prints "play" the moment
+//                                    it has asked for it (where the show starts
+//                                    its clock), then waits for the end; for
+//                                    tools/audio_latency.py
 //   media_dump compare-pcm REF.raw OTHER.raw [LIMIT]
 //                                    the offset of OTHER against REF in frames
 //                                    and the largest sample difference once
@@ -13,12 +18,15 @@
 //                                    lengths agree and the difference is <= LIMIT
 //                                    (default 2)
 // Exit 2 on bad arguments or unreadable files.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ogl/image.h"
@@ -98,6 +106,33 @@ int dump_pcm(const char* data_dir, const char* out_path) {
     return 0;
 }
 
+std::atomic<bool> g_ended{false};
+void on_end(platform::audio_handle, platform::audio_handle, uint32_t, void*) { g_ended = true; }
+
+int play(const char* data_dir) {
+    using namespace platform;
+    set_data_dir(data_dir);
+    if (!audio_open_device(-1, 44100, 0)) {
+        std::printf("Error(%d): %s\n", audio_error_code(), audio_error_text());
+        return 1;
+    }
+    const audio_handle music = audio_stream_from_file("./DATA/music.mp3", 0, 0, 0);
+    if (!music || !audio_set_end_sync(music, 2, 0, on_end, nullptr) || !audio_start()) {
+        std::printf("Error(%d): %s\n", audio_error_code(), audio_error_text());
+        audio_release();
+        return 1;
+    }
+    audio_play_stream(music, false, 0);
+    std::printf("play\n");
+    std::fflush(stdout);
+    const auto started = std::chrono::steady_clock::now();
+    while (!g_ended && std::chrono::steady_clock::now() - started < std::chrono::minutes(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::printf("end after %.3f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    audio_release();
+    return g_ended ? 0 : 1;
+}
+
 bool read_pcm(const char* path, std::vector<int16_t>& samples) {
     std::string bytes;
     if (!read_file(path, bytes)) return false;
@@ -164,9 +199,10 @@ int compare_pcm(const char* ref_path, const char* other_path, int limit) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "png") == 0) return dump_png(argc - 2, argv + 2);
     if (argc == 4 && std::strcmp(argv[1], "pcm") == 0) return dump_pcm(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "play") == 0) return play(argv[2]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "compare-pcm") == 0)
         return compare_pcm(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 2);
     std::fprintf(stderr,
-                 "usage: media_dump png FILE... | pcm DATA_DIR OUT.raw | compare-pcm REF.raw OTHER.raw [LIMIT]\n");
+                 "usage: media_dump png FILE... | pcm DATA_DIR OUT.raw | play DATA_DIR | compare-pcm REF.raw OTHER.raw [LIMIT]\n");
     return 2;
 }

@@ -5,7 +5,9 @@
 // and decoder delay) is cut as the LAME tag says, so the song starts where it
 // starts on Linux. Mono becomes stereo; another device rate is reached by
 // linear interpolation.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <mfapi.h>
 #include <mferror.h>
