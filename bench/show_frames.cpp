@@ -2,9 +2,6 @@
 // allocations per frame, measured on the offscreen context with the generated
 // data pack. Usage: bench_show_frames [--size WxH] [--fps N] [--data DIR]
 #include <GL/gl.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +15,7 @@
 
 #include "platform/data_files.h"
 #include "platform/runtime_random.h"
+#include "bench/support/process_stats.h"
 #include "platform/window.h"
 #include "script/player.h"
 #include "shell/shell.h"
@@ -31,19 +29,6 @@ static std::atomic<long> g_allocations{0};
 static std::atomic<long> g_driver_allocations{0};
 static bool g_counting = false;
 static thread_local bool t_inside = false;
-
-static bool called_from_driver() {
-    void* frames[24];
-    const int n = backtrace(frames, 24);
-    for (int i = 1; i < n; ++i) {
-        Dl_info info;
-        if (dladdr(frames[i], &info) && info.dli_fname &&
-            (std::strstr(info.dli_fname, "LLVM") || std::strstr(info.dli_fname, "_dri") ||
-             std::strstr(info.dli_fname, "gallium") || std::strstr(info.dli_fname, "libGL")))
-            return true;
-    }
-    return false;
-}
 
 void* operator new(std::size_t n) {
     if (g_counting && !t_inside) {
@@ -124,8 +109,6 @@ int main(int argc, char** argv) {
         last_index = schedule_index;
     }
 
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
     std::printf("\nframes at %dx%d, %d frames per second of show time, llvmpipe, %s\n", width, height, fps,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("%-10s %-12s %7s %10s %10s %12s %14s %16s\n", "effect", "window (s)", "frames", "median ms", "p99 ms",
@@ -141,6 +124,6 @@ int main(int argc, char** argv) {
     }
     std::printf("allocs/frame: the show's own heap allocations per frame after each window's first frame;\n"
                 "driver allocs: all allocations the GL driver made during the window's frames.\n");
-    std::printf("show_init: %.1f ms; peak memory (max RSS): %ld KiB\n", init_ms, ru.ru_maxrss);
+    std::printf("show_init: %.1f ms; peak memory (max RSS): %ld KiB\n", init_ms, peak_memory_kib());
     return 0;
 }

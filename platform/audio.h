@@ -14,6 +14,11 @@
 // shares with these calls (channels, play state, decoder positions) is changed
 // only with the device locked, and the volume is an atomic.
 //
+// On Windows the device is a WASAPI stream (platform/audio_win32.cpp), MP3s
+// are decoded by Media Foundation and modules are refused with a message; a
+// play call returns once the device's reported latency has passed, so what
+// the caller starts next is in step with what is heard.
+//
 // Headless: SDL_AUDIODRIVER=dummy plays into nothing at real-time pace;
 // SDL_AUDIODRIVER=disk writes the mixed output (raw S16 stereo) to the file
 // named by SDL_DISKAUDIOFILE.

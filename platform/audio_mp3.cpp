@@ -1,10 +1,8 @@
-// MP3 decoding for the audio layer: a strict frame-chain probe in front of
-// libmpg123, and a decoder that reads the file's bytes from memory (so the
-// audio thread never touches the disk).
-#include <mpg123.h>
-
+// The MP3 frame walk every MP3 decoder of the audio layer stands behind: a
+// strict frame-chain probe, the Xing/Info and LAME tags, and where the real
+// samples lie in what a decoder without gapless trimming gives.
+#include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "platform/audio.h"
 #include "platform/audio_source.h"
@@ -71,149 +69,6 @@ uint32_t be32(const uint8_t* p) {
 uint32_t le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-
-// The input of mpg123: the file's bytes in memory, read and seeked like a file.
-struct memory_file {
-    std::string bytes;
-    size_t pos = 0;
-};
-
-mpg123_ssize_t memory_read(void* handle, void* buf, size_t count) {
-    memory_file* f = static_cast<memory_file*>(handle);
-    const size_t left = f->bytes.size() - f->pos;
-    const size_t n = count < left ? count : left;
-    std::memcpy(buf, f->bytes.data() + f->pos, n);
-    f->pos += n;
-    return static_cast<mpg123_ssize_t>(n);
-}
-
-off_t memory_seek(void* handle, off_t offset, int whence) {
-    memory_file* f = static_cast<memory_file*>(handle);
-    off_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<off_t>(f->pos);
-    else if (whence == SEEK_END) base = static_cast<off_t>(f->bytes.size());
-    else if (whence != SEEK_SET) return -1;
-    const off_t target = base + offset;
-    if (target < 0 || target > static_cast<off_t>(f->bytes.size())) return -1;
-    f->pos = static_cast<size_t>(target);
-    return target;
-}
-
-void init_library() {
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
-}
-
-class mp3_source final : public audio_source {
-public:
-    ~mp3_source() override {
-        if (mh_) {
-            mpg123_close(mh_);
-            mpg123_delete(mh_);
-        }
-    }
-
-    bool open(std::string bytes, int rate, open_failure& why) {
-        mp3_probe_result probe;
-        if (!probe_mp3(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), probe, why.reason)) {
-            why.code = AUDIO_ERROR_FILE_FORMAT;
-            return false;
-        }
-        if (rate <= 0) rate = probe.rate;
-        file_.bytes = std::move(bytes);
-        init_library();
-        int err = MPG123_OK;
-        mh_ = mpg123_new(nullptr, &err);
-        if (!mh_) return fail(why, AUDIO_ERROR_MEMORY, "mpg123_new failed");
-        long flags = MPG123_QUIET | MPG123_GAPLESS;
-        // Without a trustworthy tag mpg123 counts the frames itself (and loses
-        // only the gapless trim of the encoder's delay and padding).
-        if (probe.info_frame && !probe.info_agrees) flags |= MPG123_IGNORE_INFOFRAME;
-        mpg123_param(mh_, MPG123_ADD_FLAGS, flags, 0);
-        mpg123_format_none(mh_);
-        if (mpg123_format(mh_, rate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
-            return fail(why, AUDIO_ERROR_PARAM, "mpg123 cannot give stereo 16-bit at this rate");
-        if (mpg123_replace_reader_handle(mh_, memory_read, memory_seek, nullptr) != MPG123_OK ||
-            mpg123_open_handle(mh_, &file_) != MPG123_OK)
-            return fail(why, AUDIO_ERROR_FILE_FORMAT, std::string("mpg123 cannot open: ") + mpg123_strerror(mh_));
-        long got_rate = 0;
-        int channels = 0, encoding = 0;
-        if (mpg123_getformat(mh_, &got_rate, &channels, &encoding) != MPG123_OK)
-            return fail(why, AUDIO_ERROR_FILE_FORMAT, std::string("mpg123 finds no format: ") + mpg123_strerror(mh_));
-        if (got_rate != rate || channels != 2 || encoding != MPG123_ENC_SIGNED_16)
-            return fail(why, AUDIO_ERROR_FILE_FORMAT, "mpg123 chose another output format");
-        if (mpg123_scan(mh_) != MPG123_OK)
-            return fail(why, AUDIO_ERROR_FILE_FORMAT, std::string("mpg123 cannot scan: ") + mpg123_strerror(mh_));
-        const off_t length = mpg123_length(mh_);
-        if (length <= 0) return fail(why, AUDIO_ERROR_FILE_FORMAT, "mpg123 finds no samples");
-        // The frame walk and mpg123 must agree on the duration (within a few frames).
-        const double seconds = static_cast<double>(length) / rate;
-        const double probe_seconds = static_cast<double>(probe.frames) * samples_per_frame(probe) / probe.rate;
-        if (seconds > probe_seconds + 0.2 || seconds < probe_seconds * 0.5 - 0.2)
-            return fail(why, AUDIO_ERROR_FILE_FORMAT, "mpg123's length does not match the frames");
-        rate_ = rate;
-        length_ = static_cast<uint64_t>(length);
-        return seek_frame(0) || fail(why, AUDIO_ERROR_FILE_FORMAT, "mpg123 cannot seek");
-    }
-
-    size_t render(int16_t* out, size_t frames) override {
-        if (at_end_ || frames == 0) return 0;
-        unsigned char* dst = reinterpret_cast<unsigned char*>(out);
-        const size_t want = frames * 4;
-        size_t have = 0;
-        // mpg123 may return without progress (a new format, a skipped frame);
-        // a bounded number of such turns keeps a broken stream from spinning.
-        int idle_turns = 0;
-        while (have < want && idle_turns < 16) {
-            size_t done = 0;
-            const int r = mpg123_read(mh_, dst + have, want - have, &done);
-            have += done;
-            if (r == MPG123_OK || r == MPG123_NEW_FORMAT) {
-                if (done == 0) ++idle_turns;
-                continue;
-            }
-            break;  // MPG123_DONE, or an error: either way the stream ends here
-        }
-        const size_t got = have / 4;
-        if (got < frames) at_end_ = true;
-        return got;
-    }
-
-    bool seek_frame(uint64_t frame) override {
-        if (frame >= length_) {
-            at_end_ = true;
-            return true;
-        }
-        at_end_ = false;
-        if (mpg123_seek(mh_, static_cast<off_t>(frame), SEEK_SET) < 0) {
-            at_end_ = true;
-            return false;
-        }
-        return true;
-    }
-
-    uint64_t length_frames() const override { return length_; }
-    int rate() const override { return rate_; }
-
-private:
-    static int samples_per_frame(const mp3_probe_result& p) {
-        if (p.layer == 1) return 384;
-        if (p.layer == 3 && p.rate < 32000) return 576;
-        return 1152;
-    }
-
-    bool fail(open_failure& why, int code, std::string reason) {
-        why.code = code;
-        why.reason = std::move(reason);
-        return false;
-    }
-
-    memory_file file_;
-    mpg123_handle* mh_ = nullptr;
-    int rate_ = 0;
-    uint64_t length_ = 0;
-    bool at_end_ = false;
-};
 
 }  // namespace
 
@@ -282,19 +137,35 @@ bool probe_mp3(const uint8_t* data, size_t size, mp3_probe_result& out, std::str
     // A Xing/Info tag sits after the side information of the first frame and
     // counts the frames after it. A wrong count would make mpg123 plan for a
     // track of that length (a flipped bit can mean a billion frames).
-    out.info_frame = out.info_agrees = false;
+    out.info_frame = out.info_agrees = out.lame_tag = false;
+    out.encoder_delay = out.encoder_padding = 0;
     const size_t side_info = first.version == 0 ? (first.channels == 1 ? 17 : 32) : (first.channels == 1 ? 9 : 17);
+    const size_t frame_end = first_pos + first.length < end ? first_pos + first.length : end;
     for (size_t at = first_pos + 4 + side_info; at <= first_pos + 4 + side_info + 2; at += 2) {
-        if (at + 12 > end || at + 12 > first_pos + first.length) break;
+        if (at + 12 > frame_end) break;
         if (std::memcmp(data + at, "Xing", 4) != 0 && std::memcmp(data + at, "Info", 4) != 0) continue;
         out.info_frame = true;
-        if (be32(data + at + 4) & 1) {
+        const uint32_t flags = be32(data + at + 4);
+        if (flags & 1) {
             const uint64_t counted = be32(data + at + 8);
             const uint64_t after = frames - 1;
             out.info_agrees = counted + 2 >= after && counted <= after + 2;
         }
+        // The LAME extension follows the tag's optional fields (frames, bytes,
+        // table of contents, quality); its bytes 21-23 hold the encoder's delay
+        // and padding, 12 bits each.
+        const size_t lame = at + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) +
+                            ((flags & 8) ? 4 : 0);
+        if (lame + 24 <= frame_end && (std::memcmp(data + lame, "LAME", 4) == 0 ||
+                                       std::memcmp(data + lame, "Lavc", 4) == 0 ||
+                                       std::memcmp(data + lame, "Lavf", 4) == 0)) {
+            out.lame_tag = true;
+            out.encoder_delay = (data[lame + 21] << 4) | (data[lame + 22] >> 4);
+            out.encoder_padding = ((data[lame + 22] & 0x0F) << 8) | data[lame + 23];
+        }
         break;
     }
+    out.frame_samples = first.layer == 1 ? 384 : (first.layer == 3 && first.version != 0) ? 576 : 1152;
     out.rate = first.rate;
     out.channels = first.channels;
     out.layer = first.layer;
@@ -310,16 +181,32 @@ bool probe_mp3(const uint8_t* data, size_t size, mp3_probe_result& out, std::str
     return true;
 }
 
-std::unique_ptr<audio_source> open_mp3(std::string bytes, int rate, open_failure& why) {
-    try {
-        std::unique_ptr<mp3_source> s(new mp3_source);
-        if (!s->open(std::move(bytes), rate, why)) return nullptr;
-        return s;
-    } catch (const std::bad_alloc&) {
-        why.code = AUDIO_ERROR_MEMORY;
-        why.reason = "out of memory";
-        return nullptr;
+mp3_trim locate_mp3_samples(const mp3_probe_result& p, uint64_t decoded) {
+    mp3_trim t{0, decoded};
+    if (!p.lame_tag || !p.info_agrees || p.frames < 2) return t;
+    // A decoder without gapless trimming starts with the synthesis filter's
+    // delay and the encoder's, and may decode the tag frame as silence too.
+    constexpr uint64_t DECODER_DELAY = 529;
+    const uint64_t spf = static_cast<uint64_t>(p.frame_samples);
+    const uint64_t coded = (p.frames - 1) * spf;
+    const uint64_t trimmed = static_cast<uint64_t>(p.encoder_delay) + p.encoder_padding;
+    const uint64_t real = coded > trimmed ? coded - trimmed : 0;
+    // Which of the three outputs the count is nearest: trimmed already, all
+    // frames but the tag's, or every frame.
+    const uint64_t totals[3] = {real, coded, coded + spf};
+    const uint64_t leads[3] = {0, p.encoder_delay + DECODER_DELAY, spf + p.encoder_delay + DECODER_DELAY};
+    int best = 0;
+    uint64_t best_distance = UINT64_MAX;
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t d = decoded > totals[i] ? decoded - totals[i] : totals[i] - decoded;
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
     }
+    t.lead = leads[best] < decoded ? leads[best] : decoded;
+    t.length = decoded - t.lead < real ? decoded - t.lead : real;
+    return t;
 }
 
 }  // namespace audio_detail

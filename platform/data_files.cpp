@@ -5,11 +5,11 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <vector>
+
+#include "platform/program_path.h"
 
 namespace platform {
 namespace {
@@ -71,14 +71,7 @@ void choose_data_dir(const char* explicit_dir, const char* program_path) {
         set_data_dir(found);
         return;
     }
-    std::string prog = program_path ? program_path : "";
-    char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = '\0';
-        prog = exe;
-    }
-    set_data_dir(program_data_dir(prog));
+    set_data_dir(program_data_dir(running_program_path(program_path)));
 }
 
 std::string program_data_dir(const std::string& program_path) {

@@ -2,10 +2,11 @@
 #include "shell/rehearsal.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -39,8 +40,8 @@ struct state {
     bool hud = false;
     std::unique_ptr<ogl_texture> font;
     // Script watch.
-    struct timespec script_mtime {};
-    off_t script_size = -1;
+    std::filesystem::file_time_type script_mtime{};
+    std::uintmax_t script_size = 0;
     int64_t next_check = 0;
     std::string script_error;
     // Frames per second over the last second of wall time.
@@ -89,12 +90,12 @@ void load_font() {
     }
 }
 
-bool stat_script(struct timespec& mtime, off_t& size) {
-    struct stat st {};
-    if (::stat(g.config.script_path.c_str(), &st) != 0) return false;
-    mtime = st.st_mtim;
-    size = st.st_size;
-    return true;
+bool stat_script(std::filesystem::file_time_type& mtime, std::uintmax_t& size) {
+    std::error_code error;
+    mtime = std::filesystem::last_write_time(g.config.script_path, error);
+    if (error) return false;
+    size = std::filesystem::file_size(g.config.script_path, error);
+    return !error;
 }
 
 // The heads-up line in the window's pixels, top left, over a black band;
@@ -311,10 +312,10 @@ std::string rehearsal_hud_text(double t) {
 
 bool rehearsal_check_script() {
     if (!g.on || g.config.script_path.empty() || !g.config.script) return false;
-    struct timespec mtime {};
-    off_t size = -1;
+    std::filesystem::file_time_type mtime{};
+    std::uintmax_t size = 0;
     if (!stat_script(mtime, size)) return false;
-    if (mtime.tv_sec == g.script_mtime.tv_sec && mtime.tv_nsec == g.script_mtime.tv_nsec && size == g.script_size)
+    if (mtime == g.script_mtime && size == g.script_size)
         return false;
     g.script_mtime = mtime;
     g.script_size = size;

@@ -3,7 +3,8 @@
 # needed); then the web build and its stills in headless Chromium; then the
 # same tests in a build with AddressSanitizer (leaks too) and
 # UndefinedBehaviorSanitizer; then, when clang is there, each fuzz target for a
-# short fixed run from its seed corpus. SHOW_BUILD_DIR names the first build
+# short fixed run from its seed corpus; last, the Windows programs under Wine
+# (tools/test_windows.sh). SHOW_BUILD_DIR names the first build
 # folder (default build); the others are <it>-asan and <it>-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,4 +80,8 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   section "fuzz targets skipped: no clang++"
 fi
+# The Windows programs, cross-built with MinGW-w64, under Wine beside the Linux ones.
+section "windows"
+bash tools/test_windows.sh
+
 section "done"

@@ -20,11 +20,8 @@ jobs=$(nproc)
 build=${SHOW_BUILD_DIR:-build}
 web=build-web
 
-# The data pack comes from the desktop build's generators.
-if [ ! -f "$build/data/music.mp3" ] || [ ! -f "$build/data/scene.3DS" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build" -j "$jobs" --target music_data pictures_data scene_data
-fi
+# The data pack comes from the native build's generators.
+bash tools/data_pack.sh "$build"
 
 emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DSHOW_DATA_DIR="$PWD/$build/data" >/dev/null
 cmake --build "$web" -j "$jobs"

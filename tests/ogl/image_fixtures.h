@@ -22,6 +22,21 @@ std::string be32(uint32_t v);
 // front of its first IDAT chunk; unchanged when it has none.
 std::string insert_before_first_idat(const std::string& png, const std::string& chunks);
 
+// A named test file.
+struct named_bytes {
+    std::string name;
+    std::string bytes;
+};
+
+// PNGs of every kind a decoder meets, as the PNG back ends must agree on
+// them: each colour type at 8 bits, interlaced, with a tRNS chunk, the depths
+// and types the show refuses, each whole and cut in half, and a few that are
+// no picture at all. Names are file-name safe.
+std::vector<named_bytes> png_kinds();
+// The first of them with a wrong CRC on its picture data (the data intact):
+// libpng refuses it; stb_image, which checks no CRC, decodes it.
+named_bytes png_with_bad_data_crc();
+
 // Header fields of a hand-made BMP; defaults describe a valid 8-bit file.
 struct bmp_spec {
     uint16_t signature = 0x4D42;

@@ -41,43 +41,8 @@ void expect_same_decoding(const std::string& bytes, const std::string& what) {
     }
 }
 
-std::vector<unsigned char> ramp(size_t n) {
-    std::vector<unsigned char> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>(i * 37 + i / 7);
-    return v;
-}
-
-struct png_case {
-    const char* name;
-    int colour_type;
-    int depth;
-    int channels;
-    bool interlaced;
-};
-
 TEST(PngDecoders, TheBrowsersDecoderAgreesWithTheDesktopsOnEveryKindOfFile) {
-    const png_case cases[] = {
-        {"rgb", 2, 8, 3, false},        {"rgba", 6, 8, 4, false},      {"grey", 0, 8, 1, false},
-        {"palette", 3, 8, 1, false},    {"interlaced rgb", 2, 8, 3, true},
-        {"grey with alpha (refused)", 4, 8, 2, false},                 {"16-bit rgb (refused)", 2, 16, 6, false},
-        {"4-bit palette (refused)", 3, 4, 1, false},
-    };
-    std::vector<unsigned char> palette;
-    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i), static_cast<unsigned char>(i * 3)});
-    for (const png_case& c : cases) {
-        const int w = 13, h = 9;
-        const size_t row = (static_cast<size_t>(w) * c.channels * c.depth + 7) / 8;
-        std::vector<unsigned char> rows = ramp(row * h);
-        if (c.colour_type == 3 && c.depth == 8)
-            for (auto& v : rows) v = static_cast<unsigned char>(v % 200);  // indices inside the palette
-        std::vector<unsigned char> entries;
-        if (c.colour_type == 3) entries.assign(palette.begin(), palette.begin() + 3 * (1 << c.depth));
-        const std::string file = fixtures::make_png(w, h, c.colour_type, c.depth, rows, entries, c.interlaced);
-        expect_same_decoding(file, c.name);
-        expect_same_decoding(file.substr(0, file.size() / 2), std::string(c.name) + ", cut in half");
-    }
-    expect_same_decoding("", "no bytes");
-    expect_same_decoding("\x89PNG\r\n\x1a\n not a picture", "a signature and nothing more");
+    for (const fixtures::named_bytes& file : fixtures::png_kinds()) expect_same_decoding(file.bytes, file.name);
 }
 
 // stb_image takes a zero-length IDAT before any image data to a null-pointer

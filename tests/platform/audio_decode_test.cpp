@@ -177,6 +177,68 @@ TEST(AudioDecode, ProbeFindsTheFrameChainOfARealMp3) {
     EXPECT_EQ(r.covered, mp3.size() - 100);
 }
 
+TEST(AudioDecode, ProbeReadsTheEncodersDelayAndPaddingFromTheLameTag) {
+    // The tag's numbers must give exactly the samples LAME was fed (what
+    // mpg123 keeps after its gapless trim), at both frame sizes.
+    struct input {
+        double seconds;
+        int rate, channels;
+    };
+    for (const input& in : {input{0.4, 44100, 2}, input{0.3, 22050, 1}}) {
+        const std::string mp3 = make_mp3(in.seconds, 440.0, 0.5, in.rate, in.channels);
+        mp3_probe_result r;
+        std::string reason;
+        ASSERT_TRUE(platform::audio_detail::probe_mp3(reinterpret_cast<const uint8_t*>(mp3.data()), mp3.size(), r,
+                                                      reason))
+            << reason;
+        EXPECT_TRUE(r.lame_tag);
+        EXPECT_EQ(r.frame_samples, in.rate < 32000 ? 576 : 1152);
+        EXPECT_EQ(r.encoder_delay, 576) << in.rate;  // LAME's own delay
+        const int64_t real = static_cast<int64_t>(r.frames - 1) * r.frame_samples - r.encoder_delay - r.encoder_padding;
+        EXPECT_EQ(real, static_cast<int64_t>(in.seconds * in.rate + 0.5)) << in.rate;
+        open_failure why;
+        auto source = platform::audio_detail::open_mp3(mp3, 0, why);
+        ASSERT_TRUE(source) << why.reason;
+        EXPECT_EQ(static_cast<int64_t>(source->length_frames()), real);
+    }
+}
+
+TEST(AudioDecode, RealSamplesAreFoundInWhatEachKindOfDecoderGives) {
+    // 17 frames of 1152 with the tag frame first: 16 of audio, 18432 samples coded.
+    mp3_probe_result tagged;
+    tagged.frames = 17;
+    tagged.frame_samples = 1152;
+    tagged.info_frame = tagged.info_agrees = tagged.lame_tag = true;
+    tagged.encoder_delay = 576;
+    tagged.encoder_padding = 1000;
+    const uint64_t real = 18432 - 576 - 1000;
+    mp3_probe_result untagged = tagged;
+    untagged.lame_tag = false;
+    mp3_probe_result wrong_count = tagged;
+    wrong_count.info_agrees = false;
+    struct trim_case {
+        const char* what;
+        const mp3_probe_result* probe;
+        uint64_t decoded, lead, length;
+    };
+    const trim_case cases[] = {
+        {"trimmed by the decoder", &tagged, real, 0, real},
+        {"frames after the tag, decoder and encoder delay in front", &tagged, 18432, 576 + 529, real},
+        {"the tag frame as silence too, extra at the end", &tagged, 18432 + 1152 + 300, 1152 + 576 + 529, real},
+        {"a decoder a few samples short", &tagged, 18432 - 40, 576 + 529, real},
+        {"output cut short", &tagged, 2000, 0, 2000},
+        {"no LAME tag: kept whole", &untagged, 19584, 0, 19584},
+        {"a tag that miscounts the frames: kept whole", &wrong_count, 18432, 0, 18432},
+        {"nothing decoded", &tagged, 0, 0, 0},
+    };
+    for (const trim_case& c : cases) {
+        const platform::audio_detail::mp3_trim t = platform::audio_detail::locate_mp3_samples(*c.probe, c.decoded);
+        EXPECT_EQ(t.lead, c.lead) << c.what;
+        EXPECT_EQ(t.length, c.length) << c.what;
+        EXPECT_LE(t.lead + t.length, c.decoded) << c.what;
+    }
+}
+
 TEST(AudioDecode, AWrongFrameCountInTheInfoTagIsNotTrusted) {
     // A flipped bit in the LAME tag's frame count claims a billion frames;
     // mpg123 would plan its resampling for all of them.

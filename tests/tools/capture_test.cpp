@@ -5,8 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -224,6 +225,18 @@ TEST(CaptureTest, VideoNeedsAnEvenSize) {
     std::string log;
     EXPECT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 161x120 --out x.mp4", log), 2);
     EXPECT_NE(log.find("even width and height"), std::string::npos) << log;
+}
+
+// Without ffmpeg the video cannot be written: said at once, exit 2, no file.
+TEST(CaptureTest, VideoWithoutFfmpegOnThePathIsRefused) {
+    test_support::temp_dir dir;
+    const std::string video = dir.path() + "/x.mp4";
+    std::string log;
+    EXPECT_EQ(test_support::run_command("PATH=" + dir.path() + " " + kCapture + " --quiet --data " + kData +
+                                            " --out " + video, log),
+              2);
+    EXPECT_NE(log.find("no ffmpeg on the PATH"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(video));
 }
 
 // Index, time and hash of each frame of a --hashes file, keyed by time.

@@ -4,7 +4,6 @@
 #include "tools/capture/capture.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/audio.h"
@@ -280,6 +280,11 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
 }
 
 int run_capture(const capture_options& o) {
+    // Said before anything is loaded: the video is encoded by ffmpeg.
+    if (!o.out.empty() && !program_on_path("ffmpeg")) {
+        std::printf("Cannot write %s: no ffmpeg on the PATH (the video is encoded by ffmpeg)\n", o.out.c_str());
+        return 2;
+    }
     static show_script script;  // played for the rest of the process
     if (!o.script.empty()) {
         std::string error;
@@ -359,7 +364,10 @@ int run_capture(const capture_options& o) {
             return 1;
         }
     }
-    if (!o.png_dir.empty()) ::mkdir(o.png_dir.c_str(), 0755);
+    if (!o.png_dir.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows as PNGs not written
+        std::filesystem::create_directory(o.png_dir, ignored);
+    }
     FILE* hashes = o.hashes.empty() ? nullptr : std::fopen(o.hashes.c_str(), "w");
 
     const bool video = !o.out.empty();

@@ -1,15 +1,6 @@
 // Frames converted to YUV 4:2:0 and written to a child process on a thread.
 #include "tools/capture/video_pipe.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 void rgba_to_i420(const uint8_t* rgba, int width, int height, bool bottom_up, uint8_t* out) {
     const size_t w = static_cast<size_t>(width);
     auto source_row = [&](int y) { return rgba + static_cast<size_t>(bottom_up ? height - 1 - y : y) * w * 4; };
@@ -45,31 +36,9 @@ void rgba_to_i420(const uint8_t* rgba, int width, int height, bool bottom_up, ui
 video_pipe::~video_pipe() { finish(); }
 
 bool video_pipe::start(const std::vector<std::string>& args, int width, int height) {
-    if (pid_ > 0 || args.empty() || width <= 0 || height <= 0 || width % 2 || height % 2) return false;
-    // A reader that quits shows as a failed write, not as a signal that ends us.
-    ::signal(SIGPIPE, SIG_IGN);
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    // Room for a couple of frames in the pipe lets both sides run unhindered
-    // for a while; where the system refuses the size, the default stays.
-    (void)::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    if (fds[0] != 0) posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[0]);
-    if (rc != 0) {
-        pid_ = -1;
-        ::close(fds[1]);
-        return false;
-    }
-    fd_ = fds[1];
+    if (child_ || args.empty() || width <= 0 || height <= 0 || width % 2 || height % 2) return false;
+    child_ = start_child(args);
+    if (!child_) return false;
     width_ = width;
     height_ = height;
     const size_t pixels = static_cast<size_t>(width) * height;
@@ -138,15 +107,9 @@ void video_pipe::run() {
             std::lock_guard<std::mutex> lock(mutex_);
             failed = failed_;
         }
-        for (size_t done = 0; !failed && done < yuv_.size();) {
-            const ssize_t n = ::write(fd_, yuv_.data() + done, yuv_.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                failed = failed_ = true;
-                break;
-            }
-            done += static_cast<size_t>(n);
+        if (!failed && !write_child(child_, yuv_.data(), yuv_.size())) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
         }
     }
 }
@@ -160,15 +123,8 @@ int video_pipe::finish() {
         changed_.notify_all();
         writer_.join();
     }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(pid_, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    pid_ = -1;
-    if (waited < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!child_) return -1;
+    const int status = finish_child(child_);
+    child_ = nullptr;
+    return status;
 }

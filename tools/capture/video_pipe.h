@@ -2,8 +2,6 @@
 // down a pipe on a thread of their own, so that converting and writing
 // overlap the rendering of the next frame.
 #pragma once
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,6 +14,19 @@
 // to 8-bit YUV 4:2:0 with BT.601 studio-range levels: the Y plane, then U,
 // then V, each chroma sample the mean of a 2 x 2 block. Width and height even.
 void rgba_to_i420(const uint8_t* rgba, int width, int height, bool bottom_up, uint8_t* out);
+
+// A program started with a pipe as its standard input: one back end per
+// platform (child_process_posix.cpp, child_process_win32.cpp).
+struct child_process;
+// True when a program of that name (".exe" added on Windows) is on the PATH.
+bool program_on_path(const std::string& name);
+// Starts args[0], looked up on the PATH, without a shell; null when it cannot.
+child_process* start_child(const std::vector<std::string>& args);
+// Writes all of data to its input; false when it stopped reading.
+bool write_child(child_process* child, const uint8_t* data, size_t size);
+// Closes its input, waits for it to exit and frees the record: its exit
+// status, or -1 when it did not exit normally.
+int finish_child(child_process* child);
 
 // ffmpeg (or any program) reading raw YUV 4:2:0 frames on its standard input.
 // Not copyable; the destructor finishes a pipe still open.
@@ -47,8 +58,7 @@ public:
 private:
     void run();
 
-    pid_t pid_ = -1;
-    int fd_ = -1;
+    child_process* child_ = nullptr;
     int width_ = 0, height_ = 0;
     std::thread writer_;
     mutable std::mutex mutex_;

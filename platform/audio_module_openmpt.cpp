@@ -1,4 +1,4 @@
-// Module decoding for the audio layer (libopenmpt): MOD, XM, S3M, IT and the
+// Module decoding on Linux (libopenmpt): MOD, XM, S3M, IT and the
 // other tracker formats, probed first, then rendered to stereo int16 at the
 // mixer's rate, played once to the song's end and libopenmpt's short fade
 // after it (about 0.1 s; length_frames() is the song without the fade).
@@ -92,15 +92,7 @@ private:
 }  // namespace
 
 std::unique_ptr<audio_source> open_module(std::string bytes, int rate, open_failure& why) {
-    try {
-        std::unique_ptr<module_source> s(new module_source);
-        if (!s->open(bytes, rate, why)) return nullptr;
-        return s;  // libopenmpt keeps its own copy; the bytes go here
-    } catch (const std::bad_alloc&) {
-        why.code = AUDIO_ERROR_MEMORY;
-        why.reason = "out of memory";
-        return nullptr;
-    }
+    return make_source<module_source>(why, bytes, rate);  // libopenmpt keeps its own copy
 }
 
 }  // namespace audio_detail
