@@ -103,13 +103,13 @@ std::string make_bmp(const bmp_spec& spec, const std::vector<uint32_t>& palette,
     return s;
 }
 
-namespace {
-
 std::vector<unsigned char> ramp(size_t n) {
     std::vector<unsigned char> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>(i * 37 + i / 7);
     return v;
 }
+
+namespace {
 
 // The file with a chunk put in front of its first IDAT.
 std::string with_chunk_before_data(const std::string& png, const std::string& chunk) {

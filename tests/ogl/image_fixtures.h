@@ -33,6 +33,8 @@ struct named_bytes {
 // and types the show refuses, each whole and cut in half, and a few that are
 // no picture at all. Names are file-name safe.
 std::vector<named_bytes> png_kinds();
+// n bytes of a varied ramp: picture rows that every filter treats differently.
+std::vector<unsigned char> ramp(size_t n);
 // The first of them with a wrong CRC on its picture data (the data intact):
 // libpng refuses it; stb_image, which checks no CRC, decodes it.
 named_bytes png_with_bad_data_crc();

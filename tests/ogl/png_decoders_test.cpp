@@ -53,8 +53,8 @@ TEST(PngDecoders, EmptyAndOverlongImageDataChunksDecodeOrAreRefusedAlike) {
     const std::string text = fixtures::png_chunk("tEXt", std::string("Comment\0x", 9));
     std::vector<unsigned char> palette;
     for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<unsigned char>(i), 7, static_cast<unsigned char>(255 - i)});
-    const std::string rgb = fixtures::make_png(13, 9, 2, 8, ramp(13 * 3 * 9));
-    const std::string indexed = fixtures::make_png(6, 5, 3, 8, ramp(6 * 5), palette);
+    const std::string rgb = fixtures::make_png(13, 9, 2, 8, fixtures::ramp(13 * 3 * 9));
+    const std::string indexed = fixtures::make_png(6, 5, 3, 8, fixtures::ramp(6 * 5), palette);
     const size_t after_header = 8 + 25;  // signature and IHDR
     const std::string with_empty = fixtures::insert_before_first_idat(rgb, empty);
     std::string overlong = rgb;
