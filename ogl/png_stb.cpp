@@ -15,19 +15,17 @@
 #include <new>
 
 #include "ogl/image.h"
+#include "ogl/png_chunks.h"
 #include "ogl/png_decode.h"
 
 namespace {
 
-uint32_t be32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
 
 // The PLTE chunk's entries as 0x00RRGGBB; count 0 when there is none.
 int read_palette(const unsigned char* data, size_t size, uint32_t* palette) {
     size_t pos = 8;
     while (pos + 12 <= size) {
-        const uint32_t length = be32(data + pos);
+        const uint32_t length = png_be32(data + pos);
         if (length > size - pos - 12) return 0;
         if (std::memcmp(data + pos + 4, "PLTE", 4) == 0) {
             const int count = static_cast<int>(length / 3 > 256 ? 256 : length / 3);
@@ -47,7 +45,9 @@ int read_palette(const unsigned char* data, size_t size, uint32_t* palette) {
 // IEND as stb_image does:
 // - refuse: a chunk runs past the end of the file, or the file ends before
 //   IEND. stb_image fails on such a file anyway, but first allocates for an
-//   IDAT as many bytes as its length field declares (up to 2 GiB).
+//   IDAT as many bytes as its length field declares (up to 2 GiB). Refused
+//   too: a critical chunk with a wrong CRC, which libpng refuses and
+//   stb_image does not check.
 // - cut [begin, end): zero-length IDATs come before the first IDAT with data.
 //   stb_image passes their data to memcpy as a null pointer (its buffer is not
 //   allocated yet): undefined behaviour even with a length of 0. They carry
@@ -60,9 +60,10 @@ chunk_plan plan_chunks(const unsigned char* data, size_t size, size_t* begin, si
     size_t pos = 8;
     bool in_empty_run = false, seen_data = false, cut = false;
     while (size - pos >= 8) {
-        const uint64_t length = be32(data + pos);
+        const uint64_t length = png_be32(data + pos);
         if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;  // stb_image reads nothing after it
         if (length + 12 > size - pos) return chunk_plan::refuse;
+        if (!png_chunk_crc_acceptable(data + pos, static_cast<uint32_t>(length))) return chunk_plan::refuse;
         const bool idat = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
         if (in_empty_run && !idat) return chunk_plan::refuse;
         if (idat && length == 0 && !seen_data && !in_empty_run) {
@@ -88,8 +89,8 @@ int decode_png_bytes(ogl_image* image, const unsigned char* data, size_t size) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (size < 33 || size > 0x7fffffff || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return 0;
-    const uint32_t width = be32(data + 16);
-    const uint32_t height = be32(data + 20);
+    const uint32_t width = png_be32(data + 16);
+    const uint32_t height = png_be32(data + 20);
     const int depth = data[24];
     const int colour = data[25];
     if (depth != 8 || width == 0 || height == 0) return 0;

@@ -10,7 +10,6 @@
 #include <windows.h>
 #include <wincodec.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,33 +18,13 @@
 #include <vector>
 
 #include "ogl/image.h"
+#include "ogl/png_chunks.h"
 #include "ogl/png_decode.h"
 #include "platform/com_win32.h"
 
 namespace {
 
 using platform::com_ptr;
-
-uint32_t be32(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-// The CRC-32 of PNG chunks (ISO 3309), over type and data.
-uint32_t chunk_crc(const unsigned char* p, size_t n) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 struct png_header {
     uint32_t width = 0, height = 0;
@@ -58,18 +37,17 @@ struct png_header {
 bool walk_chunks(const unsigned char* data, size_t size, png_header& h) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 8 + 25 || std::memcmp(data, signature, 8) != 0) return false;
-    if (be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-    h.width = be32(data + 16);
-    h.height = be32(data + 20);
+    if (png_be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    h.width = png_be32(data + 16);
+    h.height = png_be32(data + 20);
     h.depth = data[24];
     h.colour = data[25];
     size_t pos = 8;
     while (size - pos >= 12) {
-        const uint32_t length = be32(data + pos);
+        const uint32_t length = png_be32(data + pos);
         if (length > size - pos - 12) return false;
         const unsigned char* type = data + pos + 4;
-        const bool critical = (type[0] & 0x20) == 0;
-        if (critical && chunk_crc(type, 4 + static_cast<size_t>(length)) != be32(type + 4 + length)) return false;
+        if (!png_chunk_crc_acceptable(data + pos, length)) return false;
         const bool end = std::memcmp(type, "IEND", 4) == 0;
         pos += 12 + static_cast<size_t>(length);
         if (end) return true;

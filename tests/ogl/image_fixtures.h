@@ -36,7 +36,7 @@ std::vector<named_bytes> png_kinds();
 // n bytes of a varied ramp: picture rows that every filter treats differently.
 std::vector<unsigned char> ramp(size_t n);
 // The first of them with a wrong CRC on its picture data (the data intact):
-// libpng refuses it; stb_image, which checks no CRC, decodes it.
+// libpng refuses it; stb_image checks no CRC, so our stb back end must.
 named_bytes png_with_bad_data_crc();
 
 // Header fields of a hand-made BMP; defaults describe a valid 8-bit file.

@@ -43,6 +43,8 @@ void expect_same_decoding(const std::string& bytes, const std::string& what) {
 
 TEST(PngDecoders, TheBrowsersDecoderAgreesWithTheDesktopsOnEveryKindOfFile) {
     for (const fixtures::named_bytes& file : fixtures::png_kinds()) expect_same_decoding(file.bytes, file.name);
+    const fixtures::named_bytes bad_crc = fixtures::png_with_bad_data_crc();
+    expect_same_decoding(bad_crc.bytes, bad_crc.name);
 }
 
 // stb_image takes a zero-length IDAT before any image data to a null-pointer
