@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The whole-show frame bench on Linux and under Wine, run alternately on this
-# machine (ROUNDS rounds of one Linux run and one Wine run, default 2), and a
-# table of each effect window's median frame time, the best of the rounds:
-# Linux, Wine and their ratio. Needs the native build (SHOW_BUILD_DIR, default
+# machine (ROUNDS rounds of one Linux run and one Wine run, default 3), and a
+# table of each effect window's median frame time over the rounds: Linux,
+# Wine and their ratio. Needs the native build (SHOW_BUILD_DIR, default
 # build) and build-win/ (tools/windows.sh); starts its own Xvfb and a Wine
 # prefix in build-win/wine-bench. Arguments go to both benches (e.g. --fps 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${SHOW_BUILD_DIR:-build}
-rounds=${ROUNDS:-2}
+rounds=${ROUNDS:-3}
 work=$PWD/build-win/wine-bench
 mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
-[ -f "$WINEPREFIX/system.reg" ] || timeout 180 wineboot -i >/dev/null 2>&1 || true
+[ -f "$WINEPREFIX/system.reg" ] || { timeout 180 wineboot -i >/dev/null 2>&1 || true; timeout 60 wineserver -w || true; }
 [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix could be made" >&2; exit 1; }
 wineserver -p
 for r in $(seq "$rounds"); do
@@ -30,13 +30,24 @@ for r in $(seq "$rounds"); do
     tr -d '\r' >"$work/wine_$r.txt"
   echo "round $r done"
 done
-# Each window's median frame time: the best round of each platform.
-printf "%-9s %-11s %10s %10s %11s\n" effect "window (s)" "Linux ms" "Wine ms" Wine/Linux
+# Each window's median frame time: the median over the rounds of each
+# platform (one slow or lucky round moves it little), and the best round.
+printf "%-9s %-11s %10s %10s %11s   %s\n" effect "window (s)" "Linux ms" "Wine ms" Wine/Linux "(best rounds: Linux, Wine, ratio)"
 awk '
   FNR == 1 { platform = (FILENAME ~ /linux_/) ? "linux" : "wine" }
-  /^efekt_/ { key = $1; span[key] = $2; ms = $4 + 0
-    if (!((platform, key) in best) || ms < best[platform, key]) best[platform, key] = ms; keys[key] = 1 }
+  /^efekt_/ { key = $1; span[key] = $2; n = ++count[platform, key]; ms[platform, key, n] = $4 + 0; keys[key] = 1 }
+  function median(p, k,   n, i, j, t, v) {
+    n = count[p, k]
+    for (i = 1; i <= n; i++) v[i] = ms[p, k, i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  function best(p, k,   i, b) {
+    b = ms[p, k, 1]
+    for (i = 2; i <= count[p, k]; i++) if (ms[p, k, i] < b) b = ms[p, k, i]
+    return b
+  }
   END {
-    for (k in keys) { l = best["linux", k]; w = best["wine", k]
-      printf "%-9s %-11s %10.2f %10.2f %11.3f\n", k, span[k], l, w, (l > 0 ? w / l : 0) }
+    for (k in keys) { l = median("linux", k); w = median("wine", k); bl = best("linux", k); bw = best("wine", k)
+      printf "%-9s %-11s %10.2f %10.2f %11.3f   %.2f %.2f %.3f\n", k, span[k], l, w, (l > 0 ? w / l : 0), bl, bw, (bl > 0 ? bw / bl : 0) }
   }' "$work"/linux_*.txt "$work"/wine_*.txt | sort
