@@ -196,6 +196,7 @@ void draw_array(GLenum mode, const unsigned char* vertices, int count) {
     if (a.indices.empty()) return;
     report_flat_shading();
     if (!load_uniforms()) return;
+    clear_held();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(a.indices.size()), GL_UNSIGNED_INT, nullptr);
 }
 

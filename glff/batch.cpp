@@ -165,6 +165,7 @@ void flush_batch() {
     const batch_state& s = held_state;
     held.clear();
     if (!load_unlit_uniforms(s.key, s.modelview, s.projection, s.fog, s.fog_color, s.env_color)) return;
+    clear_held();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.index_count), GL_UNSIGNED_INT, nullptr);
 }
 

@@ -1,7 +1,7 @@
 // The frame: clearing (where each frame begins, so where the array cache
-// ages), the viewport, read-back, the off-screen target a browser page draws
-// into, and the reset to a fresh context's state.
-#include <cstdio>
+// ages), the viewport, read-back, presenting a frame in a browser page, and
+// the reset to a fresh context's state.
+#include <cstring>
 
 #include "glff/internal.h"
 
@@ -19,6 +19,28 @@ state initial_state() {
 
 state g = initial_state();
 
+// A page shows its canvas when control returns to the browser, and the show
+// clears right after each swap: that clear waits here until the next frame
+// draws or reads, so the canvas keeps the finished frame meanwhile.
+namespace {
+void run_held_clear() {
+    if (g.held_clear != 0) {
+        const bool other_colour = std::memcmp(g.held_clear_colour, g.clear_colour, sizeof g.clear_colour) != 0;
+        if (other_colour)
+            glClearColor(g.held_clear_colour[0], g.held_clear_colour[1], g.held_clear_colour[2],
+                         g.held_clear_colour[3]);
+        glClear(g.held_clear);
+        if (other_colour) glClearColor(g.clear_colour[0], g.clear_colour[1], g.clear_colour[2], g.clear_colour[3]);
+        g.held_clear = 0;
+    }
+}
+}  // namespace
+
+void clear_held() {
+    run_held_clear();
+    g.hold_clears = false;
+}
+
 }  // namespace glff
 
 using namespace glff;
@@ -31,53 +53,52 @@ void glffClear(GLbitfield mask) {
         age_array_cache();
         age_batches();
     }
+    if (g.hold_clears) {
+        // Two clears in a row with different colours: the first is done now.
+        if (g.held_clear != 0 && std::memcmp(g.held_clear_colour, g.clear_colour, sizeof g.clear_colour) != 0)
+            run_held_clear();
+        g.held_clear |= mask;
+        std::memcpy(g.held_clear_colour, g.clear_colour, sizeof g.clear_colour);
+        return;
+    }
     glClear(mask);
 }
-void glffClearColor(GLfloat r, GLfloat gr, GLfloat b, GLfloat a) { glClearColor(r, gr, b, a); }
+void glffClearColor(GLfloat r, GLfloat gr, GLfloat b, GLfloat a) {
+    g.clear_colour[0] = r;
+    g.clear_colour[1] = gr;
+    g.clear_colour[2] = b;
+    g.clear_colour[3] = a;
+    glClearColor(r, gr, b, a);
+}
 void glffViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     flush_batch();
     glViewport(x, y, w, h);
 }
 void glffReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* pixels) {
     flush_batch();
+    clear_held();
     glReadPixels(x, y, w, h, format, type, pixels);
 }
 void glffFinish(void) {
     flush_batch();
+    clear_held();
     glFinish();
 }
 
-void glff_offscreen_frame(int width, int height) {
+void glff_canvas_frame(int width, int height) {
     flush_batch();
-    if (g.frame_buffer == 0) {
-        glGenFramebuffers(1, &g.frame_buffer);
-        glGenRenderbuffers(1, &g.frame_colour);
-        glGenRenderbuffers(1, &g.frame_depth);
-    }
-    g.frame_width = width;
-    g.frame_height = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, g.frame_colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, g.frame_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.frame_buffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.frame_colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.frame_depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        std::printf("glff: the off-screen frame is incomplete\n");
-        std::fflush(stdout);
-    }
     glViewport(0, 0, width, height);
+    if (!g.depth_16_steps) {
+        g.depth_16_steps = true;
+        forget_programs();
+    }
 }
 
 void glff_present(void) {
     flush_batch();
-    if (g.frame_buffer == 0) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.frame_buffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, g.frame_width, g.frame_height, 0, 0, g.frame_width, g.frame_height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.frame_buffer);
+    // A frame that was only cleared since the last present shows as cleared.
+    run_held_clear();
+    g.hold_clears = true;
 }
 
 void glff_reset(void) {

@@ -98,11 +98,16 @@ void glff_reset(void);
 extern "C" {
 #endif
 
-// Frames drawn off screen: everything is drawn into a colour + 16-bit depth
-// target of this size, and glff_present copies it to the default framebuffer.
-// For a browser, where the page shows the canvas only after control returns
-// to it: the show clears right after its swap, which must not reach the canvas.
-void glff_offscreen_frame(int width, int height);
+// Frames drawn straight into a browser page's canvas (its default
+// framebuffer, which must have depth and keep its contents after compositing),
+// where the page shows the canvas only after control returns to it: the show
+// clears right after its swap, so glff_present holds the clears that follow
+// until something draws or reads the frame again. glff_canvas_frame sets the
+// viewport to the canvas, after glff_reset. A canvas's depth buffer has 24
+// bits where the show's pictures are made with 16: from then on fragment
+// depths are rounded to 16-bit steps, so surfaces that nearly meet resolve
+// as they do on the desktop.
+void glff_canvas_frame(int width, int height);
 void glff_present(void);
 
 #ifdef __cplusplus

@@ -26,7 +26,7 @@
 // stacks), enable.cpp (capabilities, errors, the attribute stack and the
 // context's own functions), lighting.cpp (lights and material), fog_texenv.cpp
 // (fog and the texture environment), textures.cpp (texture objects and the
-// picture store); frame.cpp holds the off-screen frame and the reset.
+// picture store); frame.cpp holds clearing, presenting and the reset.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -144,9 +144,13 @@ struct state {
     GLenum error = GL_NO_ERROR;
     bool flat_reported = false;
 
-    // glff_offscreen_frame.
-    GLuint frame_buffer = 0, frame_colour = 0, frame_depth = 0;
-    int frame_width = 0, frame_height = 0;
+    // The clear colour, and a clear held back after a present (frame.cpp).
+    float clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool hold_clears = false;
+    // Fragment depths rounded to 16-bit steps (glff_canvas_frame).
+    bool depth_16_steps = false;
+    GLbitfield held_clear = 0;
+    float held_clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 extern state g;
@@ -271,6 +275,10 @@ bool batch_holds(unsigned long id);
 void flush_batch();
 void age_batches();
 void forget_batches();
+
+// The frame (frame.cpp): carries out a clear held back since the last present;
+// called before anything draws into or reads the frame.
+void clear_held();
 
 // Arrays and their cache (arrays.cpp).
 void draw_array(GLenum mode, const unsigned char* vertices, int count);

@@ -135,6 +135,7 @@ void report_flat_shading() {
 void draw_bound(GLenum mode, int count, bool refresh, GLsizei& index_count) {
     report_flat_shading();
     if (!load_uniforms()) return;
+    clear_held();
     if (native_mode(mode)) {
         glDrawArrays(mode, 0, count);
         return;

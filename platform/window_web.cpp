@@ -1,6 +1,6 @@
 // The window layer in a web page: the canvas is the window, WebGL 2 the
-// context (drawn through the fixed-function layer into an off-screen frame
-// that each swap copies to the canvas), keys come from the page, the counter
+// context (drawn through the fixed-function layer straight into the canvas,
+// which keeps each swapped frame on show), keys come from the page, the counter
 // is the page's clock and a message box is a message on the page.
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -134,7 +134,7 @@ gl_context create_context(window* w) {
     a.majorVersion = 2;
     a.minorVersion = 0;
     a.alpha = EM_FALSE;
-    a.depth = EM_FALSE;  // depth lives in the off-screen frame
+    a.depth = EM_TRUE;
     a.antialias = EM_FALSE;
     // Kept after compositing, so a still can be read back from the canvas.
     a.preserveDrawingBuffer = EM_TRUE;
@@ -154,7 +154,7 @@ bool make_current(window* w, gl_context c) {
         return false;
     }
     glff_reset();
-    glff_offscreen_frame(w->width, w->height);
+    glff_canvas_frame(w->width, w->height);
     return true;
 }
 

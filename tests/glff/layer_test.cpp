@@ -23,12 +23,12 @@ using glff_scenes::kSize;
 // One pbuffer-backed context of the given API on Mesa's surfaceless platform.
 class egl_context {
 public:
-    explicit egl_context(bool es3) {
+    explicit egl_context(bool es3, int depth_bits = 16) {
         display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
         const EGLint config_attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
                                          es3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                                         EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+                                         EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, depth_bits, EGL_NONE};
         EGLConfig config;
         EGLint n = 0;
         if (!eglChooseConfig(display_, config_attribs, &config, 1, &n) || n != 1) return;
@@ -190,3 +190,109 @@ TEST(FixedFunctionLayer, KeepsTheCapabilitiesItDrawsWithAndPassesTheRestToTheCon
 }
 
 }  // namespace
+
+namespace {
+
+// A quad over the pixels [x0, x1) x [y0, y1) of the kSize frame at window depth
+// z (0 near ... 1 far), with identity matrices.
+void window_quad(int x0, int y0, int x1, int y1, double z, const float rgb[3]) {
+    auto ndc = [](int p) { return 2.0f * static_cast<float>(p) / kSize - 1.0f; };
+    const float zn = static_cast<float>(2.0 * z - 1.0);
+    glffColor3f(rgb[0], rgb[1], rgb[2]);
+    glffBegin(GL_QUADS);
+    glffVertex3f(ndc(x0), ndc(y0), zn);
+    glffVertex3f(ndc(x1), ndc(y0), zn);
+    glffVertex3f(ndc(x1), ndc(y1), zn);
+    glffVertex3f(ndc(x0), ndc(y1), zn);
+    glffEnd();
+}
+
+// The pixel at (x, y) as read by the context itself, past the layer.
+std::vector<unsigned char> context_pixel(int x, int y) {
+    std::vector<unsigned char> p(4);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return {p[0], p[1], p[2]};
+}
+
+const float kRed[3] = {1, 0, 0}, kGreen[3] = {0, 1, 0}, kBlue[3] = {0, 0, 1};
+const std::vector<unsigned char> kRedPixel{255, 0, 0}, kGreenPixel{0, 255, 0}, kBluePixel{0, 0, 255},
+    kWhitePixel{255, 255, 255};
+
+}  // namespace
+
+// In a page the canvas is shown after control returns to the browser, and the
+// show clears right after each swap: the clear must wait for the next frame,
+// and then clear with the colour it was given.
+TEST(FixedFunctionLayer, APresentedFrameStaysUntilTheNextFrameDrawsOrReads) {
+    egl_context c(true);
+    ASSERT_TRUE(c.ok());
+    glff_reset();
+    glff_canvas_frame(kSize, kSize);
+    glffClearColor(0, 0, 1, 1);
+    glffClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    window_quad(0, 0, kSize, kSize, 0.5, kGreen);
+    glff_present();
+
+    glffClearColor(1, 0, 0, 1);
+    glffClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(context_pixel(kSize / 2, kSize / 2), kGreenPixel) << "the swapped frame is gone before the browser shows it";
+
+    glffClearColor(1, 1, 1, 1);  // for a later clear; the held one keeps red
+    window_quad(0, 0, 4, 4, 0.5, kBlue);
+    glFinish();
+    EXPECT_EQ(context_pixel(kSize / 2, kSize / 2), kRedPixel);
+    EXPECT_EQ(context_pixel(1, 1), kBluePixel);
+    GLfloat clear_colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
+    EXPECT_EQ(clear_colour[1], 1.0f) << "the colour set after the held clear is the context's again";
+    // Clears within a frame are not held: the depth clear lets a far quad through.
+    glffEnable(GL_DEPTH_TEST);
+    window_quad(0, 0, kSize, kSize, 0.2, kGreen);
+    glffClear(GL_DEPTH_BUFFER_BIT);
+    window_quad(0, 0, kSize, kSize, 0.8, kBlue);
+    EXPECT_EQ(context_pixel(kSize / 2, kSize / 2), kBluePixel);
+
+    // Reading the frame after a present and a clear sees the clear, in the colour of its call.
+    glff_present();
+    glffClear(GL_COLOR_BUFFER_BIT);
+    glffClearColor(0, 0, 0, 1);
+    std::vector<unsigned char> read(4);
+    glffReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    EXPECT_EQ(std::vector<unsigned char>(read.begin(), read.begin() + 3), kWhitePixel);
+    EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A canvas's depth buffer has 24 bits; the show's pictures are made with 16.
+// Surfaces closer than a 16-bit step fail a GL_LESS test as on the desktop,
+// and a whole step still wins.
+TEST(FixedFunctionLayer, CanvasFramesTestDepthIn16BitSteps) {
+    const double step = 1.0 / 65535.0;
+    struct row {
+        bool canvas;
+        double nearer;  // the second quad's depth, the first's is 1000.3 steps
+        const std::vector<unsigned char>& seen;
+    };
+    const row rows[] = {
+        {false, 1000.1 * step, kGreenPixel},  // 24 bits tell them apart
+        {true, 1000.1 * step, kRedPixel},     // the same 16-bit step
+        {true, 999.1 * step, kGreenPixel},    // a step nearer
+    };
+    for (const row& r : rows) {
+        egl_context c(true, 24);
+        ASSERT_TRUE(c.ok());
+        GLint depth_bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+        ASSERT_GE(depth_bits, 24);
+        glff_reset();
+        if (r.canvas) glff_canvas_frame(kSize, kSize);
+        else glffViewport(0, 0, kSize, kSize);
+        glffClearColor(0, 0, 0, 1);
+        glffClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glffEnable(GL_DEPTH_TEST);
+        glffDepthFunc(GL_LESS);
+        window_quad(0, 0, kSize, kSize, 1000.3 * step, kRed);
+        window_quad(0, 0, kSize, kSize, r.nearer, kGreen);
+        glFinish();
+        EXPECT_EQ(context_pixel(kSize / 2, kSize / 2), r.seen) << "canvas " << r.canvas << ", nearer " << r.nearer / step;
+    }
+}
