@@ -142,6 +142,7 @@ TEST(CaptureTest, StillsOutsideTheRecordingAreErrors) {
         {"--start 89 --at 95", 2, "the still at 95 s lies at or after the end of the show (90 s)", nullptr},
         {"--start 89 --at 89.99", 1, "No still at 89.99 s: the show ended before it", nullptr},
         {"--start 89 --at 89.5", 0, nullptr, "at_089.500.png"},
+        {"--start 10 --at 10.34", 0, nullptr, "at_010.340.png"},  // the still is the frame at 10.4 s
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -332,7 +332,8 @@ int run_capture(const capture_options& o) {
     // With --at, --png names where the stills go rather than asking for every frame.
     const bool only_stills = o.out.empty() && o.sheet.empty() && o.hashes.empty();
     double stop = o.end > 0 ? o.end : 1e9;
-    if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 0.5 / o.fps);
+    // A still is the first frame at or after its time, up to a frame later.
+    if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 1.0 / o.fps);
     const double nominal_end = std::min(stop, 90.0);
 
     video_pipe ffmpeg;
