@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Sound against picture in real-time runs of the windowed program, measured
+# from outside it (tools/av_sync.py): on a screen and a sound server of its
+# own (Xvfb, PulseAudio with a null sink), the Linux show_windowed and/or
+# show_windowed.exe under Wine (a prefix of its own in build-win/av-sync).
+#   bash tools/av_sync.sh [linux] [windows] [ROUNDS]   (default: both, 1 round)
+# Needs the native build (SHOW_BUILD_DIR, default build: show_capture,
+# show_windowed, media_dump) and, for windows, build-win/ (tools/windows.sh).
+# Prints each run's offsets; exits 1 when one is outside +-40 ms.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${SHOW_BUILD_DIR:-build}
+platforms=() rounds=1
+for a in "$@"; do
+  case $a in
+    linux | windows) platforms+=("$a") ;;
+    [0-9]*) rounds=$a ;;
+    *) echo "usage: bash tools/av_sync.sh [linux] [windows] [ROUNDS]" >&2; exit 2 ;;
+  esac
+done
+[ ${#platforms[@]} -gt 0 ] || platforms=(linux windows)
+work=$root/build-win/av-sync
+mkdir -p "$work/pulse"
+pids=()
+cleanup() {
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$work/display")
+export XDG_RUNTIME_DIR=$work/pulse PULSE_SERVER=unix:$work/pulse/native
+HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-null-sink sink_name=show_sink" \
+  -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >"$work/pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
+"$build/tools/media_dump/media_dump" pcm "$build/data" "$work/music.raw" >/dev/null
+measure=(python3 tools/av_sync.py --capture "$build/show_capture" --data "$build/data" --reference "$work/music.raw"
+  --seed 1 --)
+status=0
+for r in $(seq "$rounds"); do
+  for p in "${platforms[@]}"; do
+    echo "== $p, round $r"
+    if [ "$p" = linux ]; then
+      SDL_VIDEODRIVER=x11 "${measure[@]}" timeout 200 "$build/show_windowed" --data "$build/data" --seed 1 || status=1
+    else
+      export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+      if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        timeout 180 wineboot -i >/dev/null 2>&1 || true
+        timeout 60 wineserver -w || true
+      fi
+      wineserver -p
+      (cd build-win/zip/tramvel-windows && "${measure[@]}" timeout 200 wine show_windowed.exe --seed 1) || status=1
+    fi
+  done
+done
+exit $status
