@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // GL_CLAMP_TO_EDGE: the Windows gl.h stops at OpenGL 1.1
 
 #include <cstdio>
 #include <sstream>
