@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "effects/effect_support.h"
@@ -39,9 +40,11 @@ struct state {
     double loop_start = 0.0, loop_end = 0.0;
     bool hud = false;
     std::unique_ptr<ogl_texture> font;
-    // Script watch.
-    std::filesystem::file_time_type script_mtime{};
-    std::uintmax_t script_size = 0;
+    // Script watch: the file's bytes when it was last read. Its content is
+    // compared, not its time stamp: the Windows runtime's file times have
+    // whole seconds, and two saves within one second are two changes.
+    std::string script_text;
+    bool script_unread = false;  // read at the next check, changed or not
     int64_t next_check = 0;
     std::string script_error;
     // Frames per second over the last second of wall time.
@@ -90,12 +93,12 @@ void load_font() {
     }
 }
 
-bool stat_script(std::filesystem::file_time_type& mtime, std::uintmax_t& size) {
-    std::error_code error;
-    mtime = std::filesystem::last_write_time(g.config.script_path, error);
-    if (error) return false;
-    size = std::filesystem::file_size(g.config.script_path, error);
-    return !error;
+// The script file's bytes; false when it cannot be read.
+bool read_script_text(std::string& text) {
+    std::ifstream in(g.config.script_path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 // The heads-up line in the window's pixels, top left, over a black band;
@@ -201,7 +204,7 @@ void rehearsal_begin(const rehearsal_config& config, double start) {
     g.config = config;
     if (g.config.fps <= 0) g.config.fps = 60;
     g.fps_since = platform::counter();
-    if (!g.config.script_path.empty()) stat_script(g.script_mtime, g.script_size);
+    if (!g.config.script_path.empty()) read_script_text(g.script_text);
     load_font();
     rehearsal_seek(start);
 }
@@ -312,13 +315,11 @@ std::string rehearsal_hud_text(double t) {
 
 bool rehearsal_check_script() {
     if (!g.on || g.config.script_path.empty() || !g.config.script) return false;
-    std::filesystem::file_time_type mtime{};
-    std::uintmax_t size = 0;
-    if (!stat_script(mtime, size)) return false;
-    if (mtime == g.script_mtime && size == g.script_size)
-        return false;
-    g.script_mtime = mtime;
-    g.script_size = size;
+    std::string text;
+    if (!read_script_text(text)) return false;
+    if (text == g.script_text && !g.script_unread) return false;
+    g.script_text = std::move(text);
+    g.script_unread = false;
     show_script fresh;
     std::string error;
     if (!read_script_file(g.config.script_path, fresh, error)) {
@@ -341,7 +342,7 @@ bool rehearsal_check_script() {
 bool rehearsal_load_script(const std::string& path) {
     if (!g.on || !g.config.script) return false;
     g.config.script_path = path;
-    g.script_size = -1;  // no size a file has: the check reads it
+    g.script_unread = true;
     g.script_error.clear();
     if (rehearsal_check_script()) return true;
     if (g.script_error.empty()) g.script_error = path + ": cannot be read";

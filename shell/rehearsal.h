@@ -47,10 +47,10 @@ bool rehearsal_has_font();
 void rehearsal_seek(double t);
 // The heads-up line for show time t (and, after a bad reload, the problem).
 std::string rehearsal_hud_text(double t);
-// Reads the script again now if its file changed since the last read; the
-// loop does this about twice a second. True when new tables are in use.
+// Reads the script again now if its file's content changed since the last
+// read; the loop does this about twice a second. True when new tables are in use.
 bool rehearsal_check_script();
-// Reads the script file at `path` now, whatever its time stamp, and from then
+// Reads the script file at `path` now, changed or not, and from then
 // on watches that file instead (a file handed over while rehearsing, as a page
 // gets one dropped on it). True when its tables are in use; false with the
 // problem in rehearsal_script_error, the tables in use kept.

@@ -1,10 +1,9 @@
 // Generated pictures and frame-buffer readings for the effect tests.
 #include "effect_fixtures.h"
 
-#include <png.h>
-
 #include "platform/data_files.h"
 #include "script/player.h"
+#include "support/png_writer.h"
 
 namespace effect_fixtures {
 
@@ -22,17 +21,7 @@ std::string painted_png(int width, int height, const std::function<rgb(int x, in
             p[1] = c.g;
             p[2] = c.b;
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&image, &bytes[0], &size, 0, pixels.data(), 0, nullptr)) return std::string();
-    bytes.resize(size);
-    return bytes;
+    return test_support::make_png(width, height, test_support::PNG_RGB, 8, pixels);
 }
 
 picture_folder::picture_folder() : previous_(platform::data_dir()) { platform::set_data_dir(dir_.path()); }

@@ -1,20 +1,9 @@
 // Picture files for the image and texture tests.
 #include "image_fixtures.h"
 
-#include <png.h>
-#include <zlib.h>
-
-#include <csetjmp>
-#include <stdexcept>
-
 namespace fixtures {
 
 namespace {
-
-void append_bytes(png_structp png, png_bytep data, png_size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
-}
-void no_flush(png_structp) {}
 
 std::string le(uint32_t v, int bytes) {
     std::string s;
@@ -23,49 +12,6 @@ std::string le(uint32_t v, int bytes) {
 }
 
 }  // namespace
-
-std::string make_png(int width, int height, int colour_type, int bit_depth, const std::vector<unsigned char>& rows,
-                     const std::vector<unsigned char>& palette, bool interlaced) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("PNG fixture could not be written");
-    }
-    png_set_write_fn(png, &out, append_bytes, no_flush);
-    png_set_compression_level(png, 1);  // fast: some fixtures are large and plain
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, bit_depth, colour_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> entries;
-    for (size_t i = 0; i + 2 < palette.size(); i += 3) entries.push_back({palette[i], palette[i + 1], palette[i + 2]});
-    if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
-    png_write_info(png, info);
-    const size_t row_bytes = png_get_rowbytes(png, info);
-    std::vector<unsigned char> copy(rows);
-    copy.resize(row_bytes * height);
-    std::vector<png_bytep> row_pointers;
-    for (int r = 0; r < height; ++r) row_pointers.push_back(copy.data() + r * row_bytes);
-    png_write_image(png, row_pointers.data());  // all passes when interlaced
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-std::string be32(uint32_t v) {
-    std::string s;
-    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string png_signature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
-
-std::string png_chunk(const char type[4], const std::string& data) {
-    std::string body = std::string(type, 4) + data;
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
-}
 
 std::string insert_before_first_idat(const std::string& png, const std::string& chunks) {
     size_t pos = 8;

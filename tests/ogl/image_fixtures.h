@@ -1,23 +1,20 @@
-// Small picture files written by the tests: PNGs through libpng, hand-made
+// Small picture files written by the tests: PNGs of every kind, hand-made
 // PNG chunks, and 8-bit BMPs with every header field under the test's control.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/png_writer.h"
+
 namespace fixtures {
 
-// A PNG of the given colour type and depth; rows are packed as libpng
-// expects them (bytes per row = width * channels * depth / 8, rounded up).
-// palette: RGB triples for colour type 3.
-std::string make_png(int width, int height, int colour_type, int bit_depth, const std::vector<unsigned char>& rows,
-                     const std::vector<unsigned char>& palette = {}, bool interlaced = false);
+// The PNG writer (support/png_writer.h): the same files on every platform.
+using test_support::be32;
+using test_support::make_png;
+using test_support::png_chunk;
+using test_support::png_signature;
 
-// One PNG chunk with its length and CRC.
-std::string png_chunk(const char type[4], const std::string& data);
-// The 8-byte PNG signature.
-std::string png_signature();
-std::string be32(uint32_t v);
 // A PNG file with `chunks` (whole chunks, as png_chunk makes them) put in
 // front of its first IDAT chunk; unchanged when it has none.
 std::string insert_before_first_idat(const std::string& png, const std::string& chunks);

@@ -3,18 +3,16 @@
 // extension dispatch through the data folder.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "image_fixtures.h"
 #include "ogl/image.h"
 #include "platform/data_files.h"
+#include "support/resident_memory.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -46,17 +44,17 @@ struct png_case {
 };
 
 const png_case kPngCases[] = {
-    {"grey 8", PNG_COLOR_TYPE_GRAY, 8, {10, 20, 30, 40}, 1, OGL_IMAGE_GREY, {10, 20, 30, 40}},
-    {"rgb 8 gets opaque alpha", PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1, OGL_IMAGE_RGBA,
+    {"grey 8", test_support::PNG_GREY, 8, {10, 20, 30, 40}, 1, OGL_IMAGE_GREY, {10, 20, 30, 40}},
+    {"rgb 8 gets opaque alpha", test_support::PNG_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1, OGL_IMAGE_RGBA,
      {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}},
-    {"palette 8", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}, 1, OGL_IMAGE_INDEXED, {0, 1, 2, 1}},
-    {"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 1, OGL_IMAGE_RGBA,
+    {"palette 8", test_support::PNG_PALETTE, 8, {0, 1, 2, 1}, 1, OGL_IMAGE_INDEXED, {0, 1, 2, 1}},
+    {"rgba 8", test_support::PNG_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 1, OGL_IMAGE_RGBA,
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-    {"grey with alpha refused", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}, 0, OGL_IMAGE_NONE, {}},
-    {"rgb 16 refused", PNG_COLOR_TYPE_RGB, 16, bytes(24, 7), 0, OGL_IMAGE_NONE, {}},
-    {"grey 16 refused", PNG_COLOR_TYPE_GRAY, 16, bytes(8, 7), 0, OGL_IMAGE_NONE, {}},
-    {"grey 4 refused", PNG_COLOR_TYPE_GRAY, 4, {0x12, 0x34}, 0, OGL_IMAGE_NONE, {}},
-    {"palette 2 refused", PNG_COLOR_TYPE_PALETTE, 2, {0x40, 0x80}, 0, OGL_IMAGE_NONE, {}},
+    {"grey with alpha refused", test_support::PNG_GREY_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}, 0, OGL_IMAGE_NONE, {}},
+    {"rgb 16 refused", test_support::PNG_RGB, 16, bytes(24, 7), 0, OGL_IMAGE_NONE, {}},
+    {"grey 16 refused", test_support::PNG_GREY, 16, bytes(8, 7), 0, OGL_IMAGE_NONE, {}},
+    {"grey 4 refused", test_support::PNG_GREY, 4, {0x12, 0x34}, 0, OGL_IMAGE_NONE, {}},
+    {"palette 2 refused", test_support::PNG_PALETTE, 2, {0x40, 0x80}, 0, OGL_IMAGE_NONE, {}},
 };
 
 TEST(PngReader, ColourTypesAndDepths) {
@@ -92,7 +90,7 @@ TEST(PngReader, RgbTwoByThreeHasOpaqueAlphaTopRowFirst) {
     for (int r = 0; r < 3; ++r)
         for (int x = 0; x < 2; ++x) rows.insert(rows.end(), {static_cast<unsigned char>(10 * r + x), 0, 200});
     ogl_image image;
-    ASSERT_EQ(load_png_string(&image, fixtures::make_png(2, 3, PNG_COLOR_TYPE_RGB, 8, rows)), 1);
+    ASSERT_EQ(load_png_string(&image, fixtures::make_png(2, 3, test_support::PNG_RGB, 8, rows)), 1);
     EXPECT_EQ(image.type, OGL_IMAGE_RGBA);
     const bytes px = pixels_of(image);
     ASSERT_EQ(px.size(), 24u);
@@ -107,8 +105,8 @@ TEST(PngReader, InterlacedPicturesAreDeinterlaced) {
     struct interlace_case {
         int colour_type, channels, out_channels;
     };
-    const interlace_case cases[] = {{PNG_COLOR_TYPE_GRAY, 1, 1}, {PNG_COLOR_TYPE_PALETTE, 1, 1},
-                                    {PNG_COLOR_TYPE_RGB, 3, 4}, {PNG_COLOR_TYPE_RGB_ALPHA, 4, 4}};
+    const interlace_case cases[] = {{test_support::PNG_GREY, 1, 1}, {test_support::PNG_PALETTE, 1, 1},
+                                    {test_support::PNG_RGB, 3, 4}, {test_support::PNG_RGBA, 4, 4}};
     bytes palette;
     for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<unsigned char>(i), 0, 0});
     for (const interlace_case& c : cases) {
@@ -128,7 +126,7 @@ TEST(PngReader, InterlacedPicturesAreDeinterlaced) {
 // Every prefix of a valid file, and files with damaged bytes, fail cleanly:
 // result 0 and nothing left allocated (the sanitizer build checks the leaks).
 TEST(PngReader, DamagedOrTruncatedFilesReturnZero) {
-    const std::string good = fixtures::make_png(4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, bytes(64, 99));
+    const std::string good = fixtures::make_png(4, 4, test_support::PNG_RGBA, 8, bytes(64, 99));
     for (size_t n = 0; n < good.size(); ++n) {
         ogl_image image;
         const std::string cut = good.substr(0, n);
@@ -165,7 +163,7 @@ TEST(PngReader, OversizedPicturesAreRefused) {
     EXPECT_EQ(image.pixels, nullptr);
 
     const int side = 4100;  // 4100 x 4100 x 4 bytes is just over 64 MiB
-    const std::string big = fixtures::make_png(side, side, PNG_COLOR_TYPE_RGB, 8, bytes(size_t{side} * side * 3, 0));
+    const std::string big = fixtures::make_png(side, side, test_support::PNG_RGB, 8, bytes(size_t{side} * side * 3, 0));
     ogl_image big_image;
     EXPECT_EQ(load_png_string(&big_image, big), 0);
     EXPECT_EQ(big_image.pixels, nullptr);
@@ -184,8 +182,8 @@ TEST(ImageByteCap, LoweredCapRefusesLargerPicturesInBothReaders) {
     spec.width = 16;
     spec.height = 16;
     const cap_case cases[] = {
-        {"png rgb 16x16", fixtures::make_png(16, 16, PNG_COLOR_TYPE_RGB, 8, bytes(16 * 16 * 3, 9)), 16 * 16 * 4},
-        {"png grey 16x16", fixtures::make_png(16, 16, PNG_COLOR_TYPE_GRAY, 8, bytes(16 * 16, 9)), 16 * 16},
+        {"png rgb 16x16", fixtures::make_png(16, 16, test_support::PNG_RGB, 8, bytes(16 * 16 * 3, 9)), 16 * 16 * 4},
+        {"png grey 16x16", fixtures::make_png(16, 16, test_support::PNG_GREY, 8, bytes(16 * 16, 9)), 16 * 16},
         {"bmp 16x16", fixtures::make_bmp(spec, std::vector<uint32_t>(256), bytes(16 * 16, 3)), 16 * 16},
     };
     for (const cap_case& c : cases) {
@@ -266,14 +264,6 @@ TEST(BmpReader, CompressedDataIsNotDecoded) {
     EXPECT_EQ(pixels_of(image), bytes(8, 0));
 }
 
-// Resident memory of this process in bytes, from /proc/self/statm.
-size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t total = 0, resident = 0;
-    statm >> total >> resident;
-    return resident * 4096;
-}
-
 // A compressed file of the largest size the cap allows reads as a zeroed
 // buffer without the reader writing it: its pages stay untouched (a small
 // file is not worth 64 MB of memory traffic on every read).
@@ -281,11 +271,12 @@ TEST(BmpReader, CompressedLargePictureLeavesItsPagesUntouched) {
     fixtures::bmp_spec spec = bmp(8000, 8000);  // 64,000,000 bytes, under the 64 MiB cap
     spec.compression = 1;
     const std::string file = fixtures::make_bmp(spec, std::vector<uint32_t>(256), bytes(64, 7));
-    const size_t before = resident_bytes();
+    const size_t before = test_support::resident_bytes();
     ogl_image image;
     ASSERT_EQ(load_bmp_string(&image, file), 1);
-    const size_t after = resident_bytes();
+    const size_t after = test_support::resident_bytes();
     ASSERT_NE(image.pixels, nullptr);
+    ASSERT_GT(before, 0u) << "the resident memory cannot be read";
     EXPECT_LT(after - std::min(after, before), size_t{16} << 20) << "resident before " << before << ", after " << after;
     // What was promised still holds: every byte reads as zero.
     const size_t n = size_t{8000} * 8000;
@@ -311,7 +302,6 @@ struct bad_bmp_case {
     size_t data_bytes;
     size_t cut;  // bytes removed from the end of the file
 };
-
 
 // Headers that point outside the file give 0 without reading outside it.
 const bad_bmp_case kBadBmps[] = {
@@ -393,7 +383,7 @@ protected:
     void SetUp() override {
         saved_ = platform::data_dir();
         platform::set_data_dir(dir_.path() + "/data");
-        png_ = fixtures::make_png(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+        png_ = fixtures::make_png(1, 1, test_support::PNG_RGB, 8, {1, 2, 3});
         bmp_ = fixtures::make_bmp(bmp(1, 1), std::vector<uint32_t>(256), {7, 0, 0, 0});
     }
     void TearDown() override { platform::set_data_dir(saved_); }

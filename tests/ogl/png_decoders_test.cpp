@@ -1,6 +1,7 @@
 // The browser's PNG decoder (stb_image, built here under another name) gives
-// what the desktop's (libpng) gives for the same bytes: the same pictures
-// decoded, the same ones refused, so textures transfer or are refused alike.
+// what the desktop's (libpng; WIC in the Windows build) gives for the same
+// bytes: the same pictures decoded, the same ones refused, so textures
+// transfer or are refused alike.
 #include <gtest/gtest.h>
 
 #include <dirent.h>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <png.h>
+#include <GL/glext.h>  // GL_CLAMP_TO_EDGE: the Windows gl.h stops at OpenGL 1.1
 
 #include <cstdio>
 #include <sstream>
@@ -68,7 +68,7 @@ std::string picture_2x3() {
     const std::vector<unsigned char> rows = {255, 0, 0,   255, 0, 0,      // top
                                              0,   255, 0, 0,   255, 0,    // middle
                                              255, 255, 255, 0, 0, 255};  // bottom
-    return fixtures::make_png(2, 3, PNG_COLOR_TYPE_RGB, 8, rows);
+    return fixtures::make_png(2, 3, test_support::PNG_RGB, 8, rows);
 }
 
 TEST_F(TextureTest, FirstBindAppliesParametersAndUploadsBottomRowFirst) {
@@ -141,7 +141,7 @@ TEST_F(TextureTest, EnvironmentIsSetOnlyWithDirtyParameters) {
 }
 
 TEST_F(TextureTest, UnreadablePicturesAreLoggedAtEveryBind) {
-    put("grey.png", fixtures::make_png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {9}));
+    put("grey.png", fixtures::make_png(1, 1, test_support::PNG_GREY, 8, {9}));
     put("truncated.png", picture_2x3().substr(0, 40));
     struct case_ {
         const char* name;

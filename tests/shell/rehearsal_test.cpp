@@ -134,9 +134,12 @@ TEST_F(RehearsalTest, PauseKeepsTheShowTimeAndTheMusicPosition) {
 
     key(platform::KEY_PAUSE);
     EXPECT_FALSE(rehearsal_paused());
-    // Both go on again; a busy machine may run the audio thread late, so wait
-    // for it rather than for a fixed time.
-    for (int i = 0; i < 300 && platform::audio_position_seconds(music) <= t + 0.1; ++i) platform::sleep_ms(10);
+    // Both go on again. Wait for both rather than for a fixed time: a busy
+    // machine may run the audio thread late, and a device that queues its
+    // whole buffer at once (WASAPI's, on Windows) moves the mixed position
+    // ahead of the clock.
+    for (int i = 0; i < 300 && (platform::audio_position_seconds(music) <= t + 0.1 || rehearsal_time() <= t + 0.1); ++i)
+        platform::sleep_ms(10);
     pass();
     EXPECT_GT(rehearsal_time(), t + 0.1);
     EXPECT_GT(platform::audio_position_seconds(music), t + 0.1);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/command_line.h"
 #include "tools/capture/video_pipe.h"
 
 struct child_process {
@@ -20,24 +21,6 @@ bool find_program(const std::string& name, std::string& found) {
     if (n == 0 || n >= MAX_PATH) return false;
     found.assign(path, n);
     return true;
-}
-
-// One argument quoted for the command line as the C runtime splits it.
-std::string quoted(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
 }
 
 }  // namespace
@@ -56,7 +39,7 @@ child_process* start_child(const std::vector<std::string>& args) {
     if (!CreatePipe(&read_end, &write_end, &inherit, 1 << 20)) return nullptr;
     SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
     std::string command;
-    for (const auto& a : args) command += (command.empty() ? "" : " ") + quoted(a);
+    for (const auto& a : args) command += (command.empty() ? "" : " ") + platform::command_line_argument(a);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
