@@ -114,7 +114,8 @@ platform::window* open_show(const still_options& o) {
 int run_still(const still_options& o) {
     platform::window* w = open_show(o);
     if (!w) return 1;
-    const double stop = o.at + 0.5 / kStillFps;
+    // The still is the first frame at or after `at`, up to a frame later.
+    const double stop = o.at + 1.0 / kStillFps;
     long last_drawn = -1;
     const long first = show_replay(o.start, kStillFps, &last_drawn);
     bool reached = false;
@@ -151,6 +152,46 @@ int run_still(const still_options& o) {
 // time is split in two: issuing the frame's calls (the show's own work, the
 // fixed-function layer and WebGL's checks, in this thread) and waiting at the
 // read-back for the browser's GPU process to finish drawing it.
+namespace {
+struct window_timing {
+    int frames = 0;
+    double seconds = 0.0, issuing = 0.0, waiting = 0.0, median = 0.0, slowest = 0.0;
+};
+
+// Up to three seconds of one effect's window, from its start, each frame
+// finished before the next.
+window_timing time_window(platform::window* w, double from, double to) {
+    window_timing r;
+    std::vector<double> frame_ms;
+    const double t0 = emscripten_get_now();
+    for (long k = 0;; ++k) {
+        const double t = from + static_cast<double>(k) / kStillFps;
+        if (t >= to) break;
+        const double before = emscripten_get_now();
+        if (show_frame(t) == 2) {
+            platform::swap_buffers(w);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        const double issued = emscripten_get_now();
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        const double done = emscripten_get_now();
+        r.issuing += issued - before;
+        r.waiting += done - issued;
+        frame_ms.push_back(done - before);
+        ++r.frames;
+    }
+    r.seconds = (emscripten_get_now() - t0) / 1000.0;
+    const double n = r.frames > 0 ? r.frames : 1;
+    r.issuing /= n;
+    r.waiting /= n;
+    std::sort(frame_ms.begin(), frame_ms.end());
+    r.median = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() / 2];
+    r.slowest = frame_ms.empty() ? 0.0 : frame_ms.back();
+    return r;
+}
+}  // namespace
+
 int run_bench(const still_options& o) {
     // Made before the context, whose drawing buffer and first viewport take the canvas's size.
     if (o.bench_scale > 1)
@@ -158,42 +199,28 @@ int run_bench(const still_options& o) {
     platform::window* w = open_show(o);
     if (!w) return 1;
     std::string report;
+    // Each window twice, each time from the show replayed to the window's
+    // start (as a seek does), so the frames are the run's own: first as the
+    // show meets it, then again once the GPU has built its routines for the
+    // window's state (a software GPU builds them at the first draw that needs
+    // them, which shows in the first pass's slowest frame).
     for (int i = 0; i + 1 < SCHEDULE_COUNT && schedule[i].effect; ++i) {
         const double from = schedule[i].start;
         const double to = std::min(schedule[i + 1].start, from + 3.0);
-        int frames = 0;
-        double issuing = 0.0, waiting = 0.0;
-        std::vector<double> frame_ms;
-        const double t0 = emscripten_get_now();
-        for (long k = 0;; ++k) {
-            const double t = from + static_cast<double>(k) / kStillFps;
-            if (t >= to) break;
-            const double before = emscripten_get_now();
-            if (show_frame(t) == 2) {
-                platform::swap_buffers(w);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            }
-            const double issued = emscripten_get_now();
-            unsigned char pixel[4];
-            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-            const double done = emscripten_get_now();
-            issuing += issued - before;
-            waiting += done - issued;
-            frame_ms.push_back(done - before);
-            ++frames;
-        }
-        const double seconds = (emscripten_get_now() - t0) / 1000.0;
-        const double n = frames > 0 ? frames : 1;
-        // The median frame and the slowest: a window whose first frames wait for
-        // the GPU to build its routines for new state shows it in the slowest.
-        std::sort(frame_ms.begin(), frame_ms.end());
-        const double median = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() / 2];
-        const double slowest = frame_ms.empty() ? 0.0 : frame_ms.back();
-        char line[224];
+        show_rewind();
+        show_replay(from, kStillFps);
+        const window_timing first = time_window(w, from, to);
+        show_rewind();
+        show_replay(from, kStillFps);
+        const window_timing again = time_window(w, from, to);
+        char line[320];
         std::snprintf(line, sizeof line,
                       "window %2d (%5.1f s): %6.1f frames per second; per frame %5.1f ms issuing calls, "
-                      "%5.1f ms waiting for the GPU process; median frame %5.1f ms, slowest %6.1f ms\n",
-                      i + 1, from, seconds > 0.0 ? frames / seconds : 0.0, issuing / n, waiting / n, median, slowest);
+                      "%5.1f ms waiting for the GPU process; median frame %5.1f ms, slowest %6.1f ms; "
+                      "again: %6.1f frames per second, slowest %6.1f ms\n",
+                      i + 1, from, first.seconds > 0.0 ? first.frames / first.seconds : 0.0, first.issuing,
+                      first.waiting, first.median, first.slowest,
+                      again.seconds > 0.0 ? again.frames / again.seconds : 0.0, again.slowest);
         std::printf("%s", line);
         report += line;
     }

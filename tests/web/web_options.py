@@ -33,6 +33,7 @@ CASES = [
     ("start=95", "start: 95 s lies at or after the end of the show (90 s)"),
     ("seed=", "seed: '' is not a seed"),
     ("at=63&start=62.999&seed=4294967295", None),
+    ("at=4.334&start=4", None),  # the still is the frame at 4.35 s
 ]
 
 
