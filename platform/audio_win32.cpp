@@ -4,10 +4,11 @@
 // device asks for more; a device that goes away is handed to the window back
 // end (audio_take_removed_device, platform/audio_win32.h).
 // Keeping sound with the picture, whose clock is the wall clock:
-// - while nothing plays, only IDLE_AHEAD of silence is queued, so a channel
-//   that starts is heard after little more than the system's own latency,
-//   which the play call then waits out (device_channel_started), so the
-//   show's picture clock starts when the music is heard;
+// - while nothing plays, nothing is queued (the system plays silence), so a
+//   channel that starts goes into the device at its next period and is heard
+//   after the system's own latency, which the play call then waits out
+//   (device_channel_started), so the show's picture clock starts when the
+//   music is heard;
 //   while music plays the queue fills up to the buffer (200 ms), which rides
 //   out a starved thread;
 // - when the device has played less than the wall clock says (it ran dry:
@@ -43,7 +44,10 @@ using audio_detail::succeed;
 
 // 100-ns units.
 constexpr REFERENCE_TIME BUFFER_DURATION = 2000000;  // 200 ms
-constexpr int IDLE_AHEAD_MS = 20;
+// Silence kept queued while nothing plays: none. (With 20 ms the play call
+// waited that much longer than the music took to be heard: measured under
+// Wine with tools/av_sync.py.)
+constexpr int IDLE_AHEAD_MS = 0;
 // How far the device may fall behind the wall clock, all through a window,
 // before the mixer skips.
 constexpr int LATE_MS = 10;
@@ -244,7 +248,7 @@ void device_thread(int index, int rate) {
             if (c == command::stop) break;
             if (c == command::start && started) answer(S_OK);
             if (c == command::start && !started) {
-                // Some silence ahead of time, so the stream does not begin empty.
+                // Whatever is to be queued ahead (music already playing), then start.
                 bool playing = false;
                 HRESULT hr = w.feed(rate, playing);
                 if (SUCCEEDED(hr)) hr = w.client->Start();

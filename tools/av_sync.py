@@ -5,11 +5,11 @@ XGetSubImage every few milliseconds) and the sound server (the PulseAudio
 sink's monitor, recorded with parec) during a real-time run of a player.
 
 The show has no hard cuts: its sync events are fades. So for each stretch
-of the show (default: the logo fading in, its strips, the white wall falling
-apart, a voice fading out, the end) the brightness of the middle of the
-window, as sampled, is matched against the same stretch of show_capture's
-frames (same seed and size): that gives the moment each show time was on
-the screen. The recording is matched against the music's decode: that gives
+of the show (default: the logo fading in and its strips, the fog lifting in
+three fly-throughs, a fly-through's end, the last fade) the brightness of the
+middle of the window, as sampled, is matched against the same stretch of
+show_capture's frames (same seed and size): that gives the moment each show
+time was on the screen. The recording is matched against the music's decode: that gives
 the moment the same show time was heard (the music's time is the show's).
 The offset is the difference: positive when the sound comes after the
 picture.
@@ -38,7 +38,11 @@ from audio_latency import RATE, BLOCK_FRAMES, locate, now  # noqa: E402
 WIDTH, HEIGHT = 640, 480
 # The part of the picture whose brightness is followed: the middle.
 REGION = (WIDTH // 2 - 64, HEIGHT // 2 - 48, 128, 96)
-STRETCHES = "4.0-7.5,9.5-13.5,35.0-38.5,45.5-48.0,78.6-80.6,84.6-86.6"
+# Stretches whose picture does not depend on the frame rate (the white wall's
+# bars step with the frames, so stretches where they show are left out:
+# show_capture at 144 and 60 frames per second differ there by 2-18 levels,
+# here by under 1.3), each with a wide range of brightness.
+STRETCHES = "4.0-7.5,9.5-13.5,15.0-18.5,30.0-33.5,55.0-59.0,75.5-78.5,84.6-86.6"
 
 
 class XImage(ctypes.Structure):

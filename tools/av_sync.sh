@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${SHOW_BUILD_DIR:-build}
+build=$root/${SHOW_BUILD_DIR:-build}
 platforms=() rounds=1
 for a in "$@"; do
   case $a in
@@ -40,7 +40,7 @@ HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file
 pids+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
 "$build/tools/media_dump/media_dump" pcm "$build/data" "$work/music.raw" >/dev/null
-measure=(python3 tools/av_sync.py --capture "$build/show_capture" --data "$build/data" --reference "$work/music.raw"
+measure=(python3 "$root/tools/av_sync.py" --capture "$build/show_capture" --data "$build/data" --reference "$work/music.raw"
   --seed 1 --)
 status=0
 for r in $(seq "$rounds"); do
@@ -54,7 +54,7 @@ for r in $(seq "$rounds"); do
         timeout 180 wineboot -i >/dev/null 2>&1 || true
         timeout 60 wineserver -w || true
       fi
-      wineserver -p
+      wineserver -p 2>/dev/null || true  # persistent across the rounds; already up after the first
       (cd build-win/zip/tramvel-windows && "${measure[@]}" timeout 200 wine show_windowed.exe --seed 1) || status=1
     fi
   done
