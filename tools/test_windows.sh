@@ -6,6 +6,7 @@
 #    show_capture at the same time, start, seed and size (PSNR >= 40 dB each);
 #  - show_windowed.exe --start 85 to the end: exit 0, the Linux program's log
 #    lines (but the pixel format's number), sound recorded from the sink;
+#  - show_windowed.exe from 0: its sound against its picture (tools/av_sync.py);
 #  - the failure table: a missing data file, no sound server, a music file
 #    that is no music, no OpenGL (the message box is answered with xdotool);
 #  - the display-mode change: refused on a plain screen (-2, plays on in a
@@ -19,7 +20,7 @@ SECONDS=0
 root=$PWD
 build=${SHOW_BUILD_DIR:-build}
 win=build-win
-bash tools/install_deps.sh wine wine64 xvfb xauth pulseaudio pulseaudio-utils imagemagick xdotool sox \
+bash tools/install_deps.sh wine wine64 xvfb xauth pulseaudio pulseaudio-utils imagemagick xdotool sox ffmpeg x11-utils \
   libgl1 libglx-mesa0 libgl1-mesa-dri libx11-6 libxext6 libxrender1 libxrandr2 libxi6 libxcursor1 \
   libxcomposite1 libxinerama1 libxxf86vm1 libxfixes3 libfreetype6 libpulse0 \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -141,6 +142,17 @@ total=$(soxi -D "$stage/windowed.wav")
 rest=$(sox "$stage/windowed.wav" -n silence 1 1 -50d stat 2>&1 | awk '/^Length/{print $3}')
 echo "recording: ${total} s, RMS ${rms} dBFS, sound from $(awk "BEGIN{printf \"%.3f\", $total - ${rest:-0}}") s on"
 awk -v r="$rms" 'BEGIN{exit !(r != "-inf" && r + 0 > -50)}' || fail "no sound reached the sink (RMS $rms dBFS)"
+
+step "sound against picture: show_windowed.exe from 0, screen and sink"
+# The whole show in real time; tools/av_sync.py prints the offset of each
+# stretch. The target is +-40 ms, measured with tools/av_sync.sh on a quiet
+# machine; a loaded CI machine starves Wine's sound thread now and then, so
+# the stage fails only past 100 ms.
+"$build/tools/media_dump/media_dump" pcm "$build/data" "$stage/music.raw" >/dev/null
+(cd "$app" && python3 "$root/tools/av_sync.py" --capture "$root/$build/show_capture" --data "$root/$build/data" \
+  --reference "$stage/music.raw" --seed 1 --limit 100 -- timeout 200 wine show_windowed.exe --seed 1) |
+  tee "$stage/av_sync.log" | sed -n '/^player\|offsets\| s: /p' || true
+grep -q '^ok: offsets' "$stage/av_sync.log" || fail "sound and picture further apart than 100 ms, or not measured"
 
 step "failure table"
 # name | how the folder or the environment is spoiled | the line | its exit status
