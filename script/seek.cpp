@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/show_effects.h"
@@ -59,6 +60,22 @@ long show_replay(double t, int fps, long* last_drawn) {
     if (last_drawn) *last_drawn = drawn;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return first;
+}
+
+void show_warm_up(int fps) {
+    const player_tables& tables = show_tables();
+    for (int i = 0; tables.schedule[i].effect; ++i) {
+        const double from = tables.schedule[i].start, to = tables.schedule[i + 1].start;
+        for (const double t : {std::min(from + 0.5, (from + to) / 2.0), (from + to) / 2.0}) {
+            show_rewind();
+            show_frame(frame_time(show_replay(t, fps), fps));
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
+    // Waits for the GPU to get through them, so the show's first frames do not.
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    show_rewind();
 }
 
 void show_redraw_last(long last_drawn, long first, double t, int fps, const std::function<void()>& take) {

@@ -35,6 +35,14 @@ double show_end_time(const player_tables& tables);
 // given, gets the last frame before it that the run drew (-1: none).
 long show_replay(double t, int fps, long* last_drawn = nullptr);
 
+// Draws two frames of each effect's window (half a second in, and its middle;
+// each reached by a replay, as a seek does) and clears them away, then puts
+// the show back where show_init left it (show_rewind). A GPU that builds its
+// drawing routines at the first draw that needs them (a software one in a
+// browser) builds them here, while the show loads, and not as a stall where
+// a window begins. Needs the GL context.
+void show_warm_up(int fps);
+
 // When the first moment played after a replay (show time t, at or after
 // frame_time(first, fps)) drew nothing, the picture there is still the run's
 // own: frame last_drawn. This rewinds and replays the show to that frame,

@@ -198,6 +198,7 @@ int run_bench(const still_options& o) {
         emscripten_set_canvas_element_size("#canvas", 640 / o.bench_scale, 480 / o.bench_scale);
     platform::window* w = open_show(o);
     if (!w) return 1;
+    show_warm_up(kStillFps);  // as the page does before it plays
     std::string report;
     // Each window twice, each time from the show replayed to the window's
     // start (as a seek does), so the frames are the run's own: first as the
@@ -257,6 +258,8 @@ int main(int argc, char** argv) {
         return status;
     }
     args.push_back(nullptr);
+    // SwiftShader and weak GPUs build routines at first use: not mid-show.
+    shell_set_warm_up(true);
     const int status = shell_start(console_settings(), static_cast<int>(args.size()) - 1, args.data());
     if (status >= 0) {
         show_ended(status);

@@ -277,6 +277,12 @@ bool check_data_files() {
     return true;
 }
 
+namespace {
+bool g_warm_up = false;
+}  // namespace
+
+void shell_set_warm_up(bool on) { g_warm_up = on; }
+
 int shell_start(const shell_settings& settings, int argc, char** argv) {
     options opt;
     const char* program = argc > 0 ? argv[0] : "show";
@@ -371,6 +377,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
 
     // 8.
     show_init();
+    if (g_warm_up) show_warm_up(REPLAY_FPS);
     // A later start replays the show up to it, so it looks as a run from 0 would.
     g_start_frame = -1;
     if (opt.start > 0.0 && !opt.rehearse) g_start_frame = show_replay(opt.start, REPLAY_FPS, &g_start_last_drawn);

@@ -39,6 +39,11 @@ int shell_start(const shell_settings& settings, int argc, char** argv);
 int shell_iteration();
 int shell_finish();
 
+// Before shell_start: draw a frame or two of every effect's window and throw
+// them away before the music starts (show_warm_up), for a GPU that builds its
+// routines at the first draw needing them. Off unless asked for.
+void shell_set_warm_up(bool on);
+
 // A script file handed over while the show runs (a page gets one dropped on
 // it), played as --script FILE plays one: in rehearsal the show goes on at the
 // same time under its tables (as when the file changes); otherwise it starts

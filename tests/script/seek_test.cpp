@@ -150,6 +150,30 @@ TEST_F(SeekTest, FrameAfterReplayIsTheRunsOwnFrame) {
     }
 }
 
+// The page draws frames of every window before it plays, so that a software
+// GPU builds its routines then: the run that follows is the run from 0.
+TEST_F(SeekTest, WarmUpLeavesTheShowWhereLoadingLeftIt) {
+    const int fps = 30;
+    show_srand(3);
+    const std::set<long> wanted = frames_to_check(fps);
+    const auto from_zero = run_from_zero(wanted, fps);
+    show_warm_up(fps);
+    std::vector<unsigned char> picture;
+    size_t compared = 0;
+    for (long k = 0; k <= *wanted.rbegin(); ++k) {
+        const int r = show_frame(frame_time(k, fps));
+        if (r == 0) break;
+        if (r == 2) {
+            picture = read_frame();
+            clear_frame();
+        }
+        if (!wanted.count(k)) continue;
+        ++compared;
+        EXPECT_EQ(differing_bytes(picture, from_zero.at(k)), 0u) << "frame " << k << " at " << frame_time(k, fps) << " s";
+    }
+    EXPECT_EQ(compared, from_zero.size());
+}
+
 // A start whose first frames draw nothing (the clouds' first frame, and at
 // more than 70 frames per second the frames where no step of theirs is due)
 // shows the picture the run shows there: the last it drew before the start.
