@@ -51,9 +51,10 @@ std::set<long> frames_to_check(int fps) {
 
 // The pictures a run from 0 at fps shows at the wanted frames, as
 // show_capture records it (read back, then cleared): at a frame that draws
-// nothing, the last picture drawn before it (empty: none yet).
-std::map<long, std::vector<unsigned char>> run_from_zero(const std::set<long>& wanted, int fps) {
-    show_rewind();
+// nothing, the last picture drawn before it (empty: none yet). Without
+// rewind, the run starts from wherever the show stands.
+std::map<long, std::vector<unsigned char>> run_from_zero(const std::set<long>& wanted, int fps, bool rewind = true) {
+    if (rewind) show_rewind();
     std::map<long, std::vector<unsigned char>> shown;
     std::vector<unsigned char> picture;
     for (long k = 0; k <= *wanted.rbegin(); ++k) {
@@ -158,20 +159,11 @@ TEST_F(SeekTest, WarmUpLeavesTheShowWhereLoadingLeftIt) {
     const std::set<long> wanted = frames_to_check(fps);
     const auto from_zero = run_from_zero(wanted, fps);
     show_warm_up(fps);
-    std::vector<unsigned char> picture;
-    size_t compared = 0;
-    for (long k = 0; k <= *wanted.rbegin(); ++k) {
-        const int r = show_frame(frame_time(k, fps));
-        if (r == 0) break;
-        if (r == 2) {
-            picture = read_frame();
-            clear_frame();
-        }
-        if (!wanted.count(k)) continue;
-        ++compared;
-        EXPECT_EQ(differing_bytes(picture, from_zero.at(k)), 0u) << "frame " << k << " at " << frame_time(k, fps) << " s";
-    }
-    EXPECT_EQ(compared, from_zero.size());
+    const auto after_warm_up = run_from_zero(wanted, fps, false);  // played on at once, as the shell does
+    ASSERT_EQ(after_warm_up.size(), from_zero.size());
+    for (const auto& f : from_zero)
+        EXPECT_EQ(differing_bytes(after_warm_up.at(f.first), f.second), 0u)
+            << "frame " << f.first << " at " << frame_time(f.first, fps) << " s";
 }
 
 // A start whose first frames draw nothing (the clouds' first frame, and at
