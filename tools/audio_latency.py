@@ -32,6 +32,44 @@ def now():
     return time.clock_gettime(time.CLOCK_MONOTONIC)
 
 
+class Recorder:
+    """The sink's monitor recorded with parec on a thread of its own, from
+    construction to stop(): its bytes (raw S16 stereo) and, at each read,
+    (the time read, frames recorded so far). time_of(frame) is when a frame
+    of it was recorded: the earliest bound over the reads near it."""
+
+    def __init__(self, monitor):
+        self.process = subprocess.Popen(['parec', '--raw', '--latency-msec=5', '--format=s16le', '--rate=%d' % RATE,
+                                         '--channels=2', '-d', monitor], stdout=subprocess.PIPE, bufsize=0)
+        self.data = bytearray()
+        self.reads = []
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._record)
+        self._thread.start()
+
+    def _record(self):
+        while not self._stop.is_set():
+            block = self.process.stdout.read(4 * BLOCK_FRAMES)
+            if not block:
+                break
+            self.data.extend(block)
+            self.reads.append((now(), len(self.data) // 4))
+
+    def stop(self):
+        self._stop.set()
+        self.process.terminate()
+        self._thread.join()
+
+    def samples(self):
+        recorded = array.array('h')
+        recorded.frombytes(bytes(self.data[:len(self.data) // 4 * 4]))
+        return recorded
+
+    def time_of(self, frame):
+        near = [t - n / RATE for t, n in self.reads if abs(n - frame) < 2 * RATE]
+        return min(near) + frame / RATE if near else None
+
+
 def loud_frames(samples, threshold):
     """First and last frame with a sample above threshold, or None."""
     first = next((i // 2 for i, v in enumerate(samples) if abs(v) > threshold), None)
@@ -87,22 +125,7 @@ def main():
         print('the reference decode is silent')
         return 2
 
-    recorder = subprocess.Popen(['parec', '--raw', '--latency-msec=5', '--format=s16le', '--rate=%d' % RATE,
-                                 '--channels=2', '-d', args.monitor], stdout=subprocess.PIPE, bufsize=0)
-    reads = []  # (time read, frames recorded so far)
-    data = bytearray()
-    stop = threading.Event()
-
-    def record():
-        while not stop.is_set():
-            block = recorder.stdout.read(4 * BLOCK_FRAMES)
-            if not block:
-                break
-            data.extend(block)
-            reads.append((now(), len(data) // 4))
-
-    thread = threading.Thread(target=record)
-    thread.start()
+    recorder = Recorder(args.monitor)
     time.sleep(1.0)
     player = subprocess.Popen(args.player, stdout=subprocess.PIPE, text=True, bufsize=1)
     play_at = None
@@ -112,19 +135,12 @@ def main():
         print('player: ' + line.rstrip())
     player.wait()
     time.sleep(0.5)
-    stop.set()
-    recorder.terminate()
-    thread.join()
-    if play_at is None or not reads:
+    recorder.stop()
+    if play_at is None or not recorder.reads:
         print('the player never said "play", or nothing was recorded')
         return 2
-
-    def time_of(frame):
-        near = [t - n / RATE for t, n in reads if abs(n - frame) < 2 * RATE]
-        return min(near) + frame / RATE
-
-    recorded = array.array('h')
-    recorded.frombytes(bytes(data[:len(data) // 4 * 4]))
+    time_of = recorder.time_of
+    recorded = recorder.samples()
     start = max(0, int((play_at - time_of(0)) * RATE) - RATE // 10)
     heard = loud_frames(recorded[2 * start:], args.threshold)
     if heard is None:

@@ -33,7 +33,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from audio_latency import RATE, BLOCK_FRAMES, locate, now  # noqa: E402
+from audio_latency import RATE, Recorder, locate, now  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 # The part of the picture whose brightness is followed: the middle.
@@ -178,18 +178,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         traces = [reference_trace(o.capture, o.data, o.seed, a, b, tmp) for a, b in stretches]
 
-    recorder = subprocess.Popen(["parec", "--raw", "--latency-msec=5", "--format=s16le", "--rate=%d" % RATE,
-                                 "--channels=2", "-d", o.monitor], stdout=subprocess.PIPE, bufsize=0)
-    reads, sound, samples = [], bytearray(), []
+    samples = []
     stop = threading.Event()
-
-    def record():
-        while not stop.is_set():
-            block = recorder.stdout.read(4 * BLOCK_FRAMES)
-            if not block:
-                break
-            sound.extend(block)
-            reads.append((now(), len(sound) // 4))
 
     def watch():
         where = None
@@ -205,35 +195,33 @@ def main():
             samples.append(((before + now()) / 2, value))
             time.sleep(0.002)
 
-    threads = [threading.Thread(target=record), threading.Thread(target=watch)]
-    for t in threads:
-        t.start()
+    recorder = Recorder(o.monitor)
+    watcher = threading.Thread(target=watch)
+    watcher.start()
     time.sleep(0.5)
     started = now()
     player = subprocess.run(o.player, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.3)
     stop.set()
-    recorder.terminate()
-    for t in threads:
-        t.join()
+    watcher.join()
+    recorder.stop()
     if len(samples) < 2:
         print("the show's %dx%d window never showed on the screen" % (WIDTH, HEIGHT))
         return 2
     print("player exited with %d; %d screen samples (%.1f ms apart), %.1f s of sound" %
           (player.returncode, len(samples), 1000.0 * (samples[-1][0] - samples[0][0]) / max(1, len(samples) - 1),
-           len(sound) / 4 / RATE))
-
-    def time_of(frame):
-        near = [t - n / RATE for t, n in reads if abs(n - frame) < 2 * RATE]
-        return min(near) + frame / RATE if near else None
+           len(recorder.data) / 4 / RATE))
+    if not recorder.reads:
+        print("nothing was recorded from %s" % o.monitor)
+        return 2
+    time_of = recorder.time_of
 
     def frame_at(wall):
         """The recording's frame captured at wall time (the nearest read)."""
-        t, n = min(reads, key=lambda r: abs(r[0] - wall))
+        t, n = min(recorder.reads, key=lambda r: abs(r[0] - wall))
         return int(n - (t - wall) * RATE)
 
-    recorded = array.array("h")
-    recorded.frombytes(bytes(sound[:len(sound) // 4 * 4]))
+    recorded = recorder.samples()
     offsets = []
     # The show starts after loading its data: the first stretch is looked
     # for over the first 20 s of the run, the next ones near the one before.
