@@ -21,24 +21,11 @@ for a in "$@"; do
 done
 [ ${#platforms[@]} -gt 0 ] || platforms=(linux windows)
 work=$root/build-win/av-sync
-mkdir -p "$work/pulse"
-pids=()
-cleanup() {
-  timeout 20 wineserver -k >/dev/null 2>&1 || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$work/display")
-export XDG_RUNTIME_DIR=$work/pulse PULSE_SERVER=unix:$work/pulse/native
-HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-null-sink sink_name=show_sink" \
-  -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
+mkdir -p "$work"
+source tools/screen_and_sound.sh
+start_xvfb DISPLAY "$work"
+export DISPLAY
+start_pulse "$work"
 "$build/tools/media_dump/media_dump" pcm "$build/data" "$work/music.raw" >/dev/null
 measure=(python3 "$root/tools/av_sync.py" --capture "$build/show_capture" --data "$build/data" --reference "$work/music.raw"
   --seed 1 --)

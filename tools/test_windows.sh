@@ -41,37 +41,12 @@ step() { echo "-- $1 (${SECONDS}s)"; }
 (cd "$stage" && unzip -q "$root/$win/tramvel-windows.zip")
 app=$stage/tramvel-windows
 
-# Screen, sound server, Wine prefix. Everything started here is stopped on exit,
-# the Wine server before the screen it draws on.
-pids=()
-cleanup() {
-  timeout 20 wineserver -k >/dev/null 2>&1 || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-start_xvfb() {  # start_xvfb VAR [Xvfb options]: the display's number in VAR
-  local var=$1 file
-  shift
-  file=$(mktemp "$stage/xvfb.XXXX")
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$file" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.1; done
-  [ -s "$file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  printf -v "$var" ':%s' "$(head -n 1 "$file")"
-}
-start_xvfb screen
-start_xvfb screen_no_gl -extension GLX
+# Screen, sound server, Wine prefix.
+source tools/screen_and_sound.sh
+start_xvfb screen "$stage"
+start_xvfb screen_no_gl "$stage" -extension GLX
 export DISPLAY=$screen
-mkdir -p "$stage/pulse"
-export XDG_RUNTIME_DIR=$stage/pulse
-HOME=$stage/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-null-sink sink_name=show_sink" \
-  -L "module-native-protocol-unix socket=$stage/pulse/native auth-anonymous=1" >"$stage/pulse.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER=unix:$stage/pulse/native
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.2; done
-pactl info >/dev/null
+start_pulse "$stage"
 
 export WINEPREFIX=$stage/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 step "Wine prefix"
