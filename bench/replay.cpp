@@ -10,12 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/data_files.h"
-#include "platform/runtime_random.h"
 #include "platform/window.h"
-#include "script/player.h"
 #include "script/seek.h"
-#include "shell/shell.h"
+#include "shell/show_session.h"
 
 namespace {
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -33,35 +30,37 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--to")) to = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--data")) data = argv[i + 1];
     }
-    platform::set_data_dir(data);
     platform::offscreen_gl gl(width, height);
     if (!gl.ok()) {
         std::printf("no GL context: %s\n", gl.error().c_str());
         return 1;
     }
-    show_srand(1);
-    if (!check_data_files()) return 1;
-    show_init();
+    show_setup setup;
+    setup.data_dir = data;
+    setup.seeded = true;
+    setup.seed = 1;
+    if (!show_load(setup)) return 1;
     // The context's first clear sets up its frame buffer (in proportion to its
     // size); the show pays that once whatever it does, so not in the replay.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
 
     // The first replay, from the state show_init leaves (as --start does).
+    show_run run;
     auto t0 = std::chrono::steady_clock::now();
-    const long frames = show_replay(to, fps);
+    const long frames = run.start_at(to, fps);
     glFinish();
     const double first_ms = ms_since(t0);
 
     // Rehearsal seeks: rewind, then replay.
     std::vector<double> rewind_ms, replay_ms;
-    for (int run = 0; run < 7; ++run) {
+    for (int i = 0; i < 7; ++i) {
         t0 = std::chrono::steady_clock::now();
         show_rewind();
         glFinish();
         rewind_ms.push_back(ms_since(t0));
         t0 = std::chrono::steady_clock::now();
-        show_replay(to, fps);
+        run.start_at(to, fps);
         glFinish();
         replay_ms.push_back(ms_since(t0));
     }

@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_files.h"
-#include "platform/runtime_random.h"
 #include "bench/support/process_stats.h"
 #include "platform/window.h"
 #include "script/player.h"
-#include "shell/shell.h"
+#include "shell/show_session.h"
 
 // Every C++ heap allocation made during a frame is counted here, split by
 // whether the GL driver made it (llvmpipe compiles code for new state
@@ -74,20 +72,28 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--fps")) fps = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--data")) data = argv[i + 1];
     }
-    platform::set_data_dir(data);
     platform::offscreen_gl gl(width, height);
     if (!gl.ok()) {
         std::printf("no GL context: %s\n", gl.error().c_str());
         return 1;
     }
-    show_srand(1);
-    if (!check_data_files()) return 1;
+    show_setup setup;
+    setup.data_dir = data;
+    setup.seeded = true;
+    setup.seed = 1;
 
     std::fflush(stdout);
+    // show_init's time, with the data check before it (a few opens).
     const auto i0 = std::chrono::steady_clock::now();
-    show_init();
+    if (!show_load(setup)) return 1;
     const double init_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - i0).count();
 
+    // Allocations are counted in the player's frame only: present stops the count.
+    const std::function<void(double)> present = [](double) {
+        g_counting = false;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    show_run run;
     std::vector<window_stats> stats(SCHEDULE_COUNT);
     int last_index = -1;
     for (long k = 0;; ++k) {
@@ -95,10 +101,9 @@ int main(int argc, char** argv) {
         const long a0 = g_allocations, d0 = g_driver_allocations;
         const auto f0 = std::chrono::steady_clock::now();
         g_counting = true;
-        const int r = show_frame(t);
+        const int r = run.step(t, present);
         g_counting = false;
-        if (r == 0) break;
-        if (r == 2) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (r == FRAME_SHOW_OVER) break;
         glFinish();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
         if (t < schedule[0].start) continue;

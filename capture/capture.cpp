@@ -14,18 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "platform/audio.h"
-#include "platform/data_files.h"
-#include "platform/runtime_random.h"
 #include "platform/window.h"
 #include "script/player.h"
 #include "script/script_file.h"
 #include "script/seek.h"
 #include "script/variant.h"
+#include "shell/option_reader.h"
 #include "shell/option_values.h"
-#include "shell/shell.h"
+#include "shell/show_session.h"
 #include "capture/frame_image.h"
 #include "capture/video_pipe.h"
 
@@ -114,43 +114,7 @@ void print_progress(double done, double total, int frames, double elapsed) {
 
 }  // namespace
 
-std::string capture_usage() {
-    static const char* const rows[][2] = {
-        {"--out FILE.mp4", "H.264 video with the music (AAC), through ffmpeg"},
-        {"--png DIR", "every frame as a PNG (with --at: where the stills go)"},
-        {"--at T1,T2,...", "stills at those show times"},
-        {"--sheet FILE.png", "a contact sheet: a still every 3 s, labelled with its time"},
-        {"--size WxH", "frame size (default 640x480)"},
-        {"--fps N", "frame rate (default 60)"},
-        {"--start S", "where the recording starts (default 0)"},
-        {"--end S", "where it ends (default: the show's end)"},
-        {"--seed N", "seed the show's random sequence (0 to 4294967295)"},
-        {"--data DIR", "take the data files from DIR"},
-        {"--variant V", "whose greets rule applies: console, fullscreen or windowed"},
-        {"--hashes FILE", "one line per frame: index, time, hash of its pixels"},
-        {"--script FILE", "play the tables of a script file instead of the built-in ones"},
-        {"--quiet", "no progress bar"},
-        {"-h, --help", "print this help and exit"},
-        {"--version", "print the version and exit"},
-    };
-    std::string text = "usage: show_capture [OPTION]...\nRecords the show frame-exactly on an offscreen context.\n\n";
-    char line[160];
-    for (const auto& r : rows) {
-        std::snprintf(line, sizeof line, "  %-18s %s\n", r[0], r[1]);
-        text += line;
-    }
-    return text;
-}
-
 namespace {
-
-// One option of show_capture: its name, whether it takes a value, and what
-// the value does to the options (false: a bad value, the problem said).
-struct capture_option {
-    const char* name;
-    const char* value;  // the value's name in messages; null for a flag
-    bool (*apply)(capture_options& o, const char* v, std::string& problem);
-};
 
 bool read_size(const char* v, capture_options& o, std::string& problem) {
     int w = 0, h = 0;
@@ -194,69 +158,76 @@ bool read_path(capture_options& o, const char* v, std::string& problem, const ch
     return read_path_option(option, v, problem);
 }
 
-const capture_option kCaptureOptions[] = {
-    {"--out", "FILE.mp4", [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::out>(o, v, p, "--out"); }},
-    {"--png", "DIR", [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::png_dir>(o, v, p, "--png"); }},
-    {"--sheet", "FILE.png", [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::sheet>(o, v, p, "--sheet"); }},
-    {"--hashes", "FILE", [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::hashes>(o, v, p, "--hashes"); }},
-    {"--data", "DIR", [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::data>(o, v, p, "--data"); }},
-    {"--script", "FILE", [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::script>(o, v, p, "--script"); }},
-    {"--quiet", nullptr, [](capture_options& o, const char*, std::string&) {
-         o.progress = false;
-         return true; }},
-    {"--variant", "V", [](capture_options& o, const char* v, std::string& p) { return read_variant(v, o, p); }},
-    {"--fps", "N", [](capture_options& o, const char* v, std::string& p) {
-         return read_whole_option("--fps", v, 1, 1000, o.fps, p); }},
-    {"--seed", "N", [](capture_options& o, const char* v, std::string& p) {
-         o.seeded = true;
-         return read_seed_option("--seed", v, o.seed, p); }},
-    {"--start", "S", [](capture_options& o, const char* v, std::string& p) {
-         return read_seconds_option("--start", v, o.start, p); }},
-    {"--end", "S", [](capture_options& o, const char* v, std::string& p) {
+// In the order of the usage.
+const option_row<capture_options> kCaptureOptions[] = {
+    {"--out", "FILE.mp4", "H.264 video with the music (AAC), through ffmpeg",
+     [](capture_options& o, const char* v, std::string& p) { return read_path<&capture_options::out>(o, v, p, "--out"); }},
+    {"--png", "DIR", "every frame as a PNG (with --at: where the stills go)",
+     [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::png_dir>(o, v, p, "--png");
+     }},
+    {"--at", "T1,T2,...", "stills at those show times",
+     [](capture_options& o, const char* v, std::string& p) { return read_stills(v, o, p); }},
+    {"--sheet", "FILE.png", "a contact sheet: a still every 3 s, labelled with its time",
+     [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::sheet>(o, v, p, "--sheet");
+     }},
+    {"--size", "WxH", "frame size (default 640x480)",
+     [](capture_options& o, const char* v, std::string& p) { return read_size(v, o, p); }},
+    {"--fps", "N", "frame rate (default 60)",
+     [](capture_options& o, const char* v, std::string& p) { return read_whole_option("--fps", v, 1, 1000, o.fps, p); }},
+    {"--start", "S", "where the recording starts (default 0)",
+     [](capture_options& o, const char* v, std::string& p) { return read_seconds_option("--start", v, o.start, p); }},
+    {"--end", "S", "where it ends (default: the show's end)",
+     [](capture_options& o, const char* v, std::string& p) {
          if (!read_seconds_option("--end", v, o.end, p)) return false;
          if (o.end > 0.0) return true;
          p = std::string("--end: '") + v + "' is not after 0 s";
-         return false; }},
-    {"--size", "WxH", [](capture_options& o, const char* v, std::string& p) { return read_size(v, o, p); }},
-    {"--at", "T1,T2,...", [](capture_options& o, const char* v, std::string& p) { return read_stills(v, o, p); }},
+         return false;
+     }},
+    {"--seed", "N", "seed the show's random sequence (0 to 4294967295)",
+     [](capture_options& o, const char* v, std::string& p) {
+         o.seeded = true;
+         return read_seed_option("--seed", v, o.seed, p);
+     }},
+    {"--data", "DIR", "take the data files from DIR",
+     [](capture_options& o, const char* v, std::string& p) { return read_path<&capture_options::data>(o, v, p, "--data"); }},
+    {"--variant", "V", "whose greets rule applies: console, fullscreen or windowed",
+     [](capture_options& o, const char* v, std::string& p) { return read_variant(v, o, p); }},
+    {"--hashes", "FILE", "one line per frame: index, time, hash of its pixels",
+     [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::hashes>(o, v, p, "--hashes");
+     }},
+    {"--script", "FILE", "play the tables of a script file instead of the built-in ones",
+     [](capture_options& o, const char* v, std::string& p) {
+         return read_path<&capture_options::script>(o, v, p, "--script");
+     }},
+    {"--quiet", nullptr, "no progress bar",
+     [](capture_options& o, const char*, std::string&) {
+         o.progress = false;
+         return true;
+     }},
 };
 
 }  // namespace
 
+std::string capture_usage() {
+    return options_usage("show_capture", "Records the show frame-exactly on an offscreen context.", kCaptureOptions);
+}
+
 bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error) {
     o.program_path = argc > 0 ? argv[0] : nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-            return true;
-        }
-        if (a == "--version") {
-            o.version = true;
-            return true;
-        }
-        const capture_option* row = nullptr;
-        for (const capture_option& r : kCaptureOptions)
-            if (a == r.name) row = &r;
-        if (!row) {
-            error = unknown_option_problem(a);
-            return false;
-        }
-        const char* v = nullptr;
-        if (row->value) {
-            if (i + 1 >= argc) {
-                error = missing_value_problem(a, row->value);
-                return false;
-            }
-            v = argv[++i];
-        }
-        if (!row->apply(o, v, error)) return false;
+    switch (read_options(argc, argv, kCaptureOptions, o, error)) {
+    case options_read::help:
+        o.help = true;
+        return true;
+    case options_read::version:
+        o.version = true;
+        return true;
+    case options_read::bad:
+        return false;
+    case options_read::run:
+        break;
     }
     if (!o.out.empty() && (o.width % 2 || o.height % 2)) {
         error = "--out needs an even width and height (the video's colour is stored for 2 x 2 pixel blocks)";
@@ -308,24 +279,26 @@ int run_capture(const capture_options& o) {
         std::printf("%s\n", still_problem(o.at.back(), "--start", o.start, show_end).c_str());
         return 2;
     }
-    platform::choose_data_dir(o.data.empty() ? nullptr : o.data.c_str(), o.program_path);
-    current_variant = o.variant == "console" ? show_variant::console
-                      : o.variant == "fullscreen" ? show_variant::fullscreen
-                                                  : show_variant::windowed;
+    show_setup setup;
+    setup.variant = o.variant == "console"      ? show_variant::console
+                    : o.variant == "fullscreen" ? show_variant::fullscreen
+                                                : show_variant::windowed;
+    setup.data_dir = o.data.c_str();
+    setup.program_path = o.program_path;
+    setup.seeded = o.seeded;
+    setup.seed = o.seed;
 
     platform::offscreen_gl gl(o.width, o.height);
     if (!gl.ok()) {
         std::printf("No OpenGL context for the capture: %s\n", gl.error().c_str());
         return 1;
     }
-    show_srand(o.seeded ? o.seed : static_cast<uint32_t>(platform::counter()));
-    if (!check_data_files()) return 1;
-    show_init();
+    if (!show_load(setup)) return 1;
     glViewport(0, 0, o.width, o.height);
     // Frames lie on the grid of a run from 0 at this rate; a later start
     // replays the frames before it, so the capture shows that run's frames.
-    long last_drawn = -1;
-    const long first_frame = show_replay(o.start, o.fps, &last_drawn);
+    show_run run;
+    const long first_frame = run.start_at(o.start, o.fps);
     const double start_time = frame_time(first_frame, o.fps);
 
     // Where the recording stops: the end marker, --end, or the last still.
@@ -388,30 +361,27 @@ int run_capture(const capture_options& o) {
     const auto t0 = std::chrono::steady_clock::now();
     int written = 0;
     bool ok = true;
+    // The picture presented, read back; the clear is the run's after each frame.
+    bool taken = false;
+    const std::function<void(double)> take_frame = [&](double) {
+        // The video takes the frame as GL gives it (bottom row first);
+        // the other outputs want it top row first.
+        uint8_t* pixels = video ? ffmpeg.next_buffer() : readback.data();
+        glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (pictures)
+            for (int y = 0; y < o.height; ++y)
+                std::memcpy(frame.row(o.height - 1 - y), pixels + y * row_bytes, row_bytes);
+        if (video) ffmpeg.submit(pixels);
+        taken = true;
+    };
     for (long k = 0;; ++k) {
         const double t = frame_time(first_frame + k, o.fps);
         if (t >= stop) break;
-        const int r = show_frame(t);
-        if (r == 0) break;
-        // The frame drawn, read back; the clear is the run's after each frame.
-        auto take_frame = [&] {
-            // The video takes the frame as GL gives it (bottom row first);
-            // the other outputs want it top row first.
-            uint8_t* pixels = video ? ffmpeg.next_buffer() : readback.data();
-            glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (pictures)
-                for (int y = 0; y < o.height; ++y)
-                    std::memcpy(frame.row(o.height - 1 - y), pixels + y * row_bytes, row_bytes);
-            if (video) ffmpeg.submit(pixels);
-        };
-        if (r == 2)
-            take_frame();
-        else if (k == 0 && last_drawn >= 0)
-            // A start on a frame that draws nothing shows the run's last picture before it.
-            show_redraw_last(last_drawn, first_frame, t, o.fps, take_frame);
-        else if (video)
-            ffmpeg.repeat();
+        taken = false;
+        if (run.step(t, take_frame) == FRAME_SHOW_OVER) break;
+        // Nothing presented: the picture stays as it was.
+        if (!taken && video) ffmpeg.repeat();
         if (video && ffmpeg.failed()) {
             std::printf("ffmpeg stopped taking frames\n");
             ok = false;

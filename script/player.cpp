@@ -55,7 +55,7 @@ namespace {
 
 int walk(const player_tables& tables, double t, bool drawing, bool with_overlay) {
     const schedule_entry* s = tables.schedule;
-    if (t < s[0].start) return 1;
+    if (t < s[0].start) return FRAME_NOTHING_DRAWN;
 
     while (t >= s[schedule_index + 1].start && s[schedule_index].effect) {
         s[schedule_index].effect->unload();
@@ -65,7 +65,7 @@ int walk(const player_tables& tables, double t, bool drawing, bool with_overlay)
     while (cue_index + 1 < tables.cue_count && t >= tables.cues[cue_index + 1].time) ++cue_index;
 
     EFEKT* effect = s[schedule_index].effect;
-    if (!effect) return 0;
+    if (!effect) return FRAME_SHOW_OVER;
     const double effect_time = t - s[schedule_index].start;
     const int r = drawing ? effect->render(effect_time) : effect->advance(effect_time);
     if (r != 0 && with_overlay) {
@@ -74,7 +74,7 @@ int walk(const player_tables& tables, double t, bool drawing, bool with_overlay)
         else
             the_frame_overlay.catch_up(t, current_overlay_cue(tables));
     }
-    return r + 1;
+    return r != 0 ? FRAME_DRAWN : FRAME_NOTHING_DRAWN;
 }
 
 }  // namespace

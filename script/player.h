@@ -10,7 +10,13 @@ class ogl_scene;
 // and builds the frame overlay. Always 1.
 int show_init();
 
-// 0: the show is over; 1: nothing drawn; 2: a frame was drawn (swap and clear).
+// What a frame of the player did; show_frame's int result is one of these.
+enum frame_result : int {
+    FRAME_SHOW_OVER = 0,      // the end marker is reached
+    FRAME_NOTHING_DRAWN = 1,  // present nothing
+    FRAME_DRAWN = 2,          // a frame was drawn: present it (swap, then clear)
+};
+
 int show_frame(double t);
 
 // The player over any tables (script/cursors.h). The overlay is drawn only

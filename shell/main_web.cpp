@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_files.h"
-#include "platform/runtime_random.h"
 #include "platform/window.h"
 #include "script/player.h"
 #include "script/script_file.h"
 #include "script/seek.h"
 #include "script/show_tables.h"
 #include "script/variant.h"
+#include "shell/option_reader.h"
 #include "shell/option_values.h"
 #include "shell/rehearsal.h"
 #include "shell/shell.h"
+#include "shell/show_session.h"
 
 namespace {
 
@@ -36,21 +36,56 @@ void show_ended(int status) {
 }
 
 void frame() {
-    int r;
+    shell_pass r;
     do r = shell_iteration();
-    while (r == 1);
-    if (r == 0) {
+    while (r == SHELL_HANDLED_MESSAGE);
+    if (r == SHELL_LOOP_OVER) {
         emscripten_cancel_main_loop();
         show_ended(shell_finish());
     }
 }
 
-struct still_options {
-    double at = -1.0;
+// The page's URL options (web/index.html turns them into this command line).
+struct page_options {
+    double at = -1.0;  // --still: the still mode's time; below 0: none
     double start = 0.0;
     bool seeded = false;
     uint32_t seed = 0;
+    bool bench = false;
     int bench_scale = 1;  // the bench draws into a canvas this many times smaller on each side
+    bool check = false;   // the options only, before the start screen asks for a click
+};
+
+// Each read by the programs' rules and named as in the URL. The page's own
+// (--still, --bench, --bench-scale, --check) stay here; the rest go on to the
+// shell, which reads them again.
+bool pass_on(page_options&, const char*, std::string&) { return true; }
+
+const option_row<page_options> kPageOptions[] = {
+    {"--still", "T", "at=T: draw the frame at show time T and stop",
+     [](page_options& o, const char* v, std::string& p) { return read_seconds_option("at", v, o.at, p); }},
+    {"--start", "SECONDS", "start=SECONDS",
+     [](page_options& o, const char* v, std::string& p) { return read_seconds_option("start", v, o.start, p); }},
+    {"--seed", "N", "seed=N",
+     [](page_options& o, const char* v, std::string& p) {
+         o.seeded = true;
+         return read_seed_option("seed", v, o.seed, p);
+     }},
+    {"--bench", nullptr, "bench=1: frames per second in each effect's window",
+     [](page_options& o, const char*, std::string&) {
+         o.bench = true;
+         return true;
+     }},
+    {"--bench-scale", "N", "scale=N: the bench in a canvas N times smaller on each side",
+     [](page_options& o, const char* v, std::string& p) { return read_whole_option("scale", v, 1, 16, o.bench_scale, p); }},
+    {"--check", nullptr, "read the options and stop",
+     [](page_options& o, const char*, std::string&) {
+         o.check = true;
+         return true;
+     }},
+    {"--rehearse", nullptr, "rehearse=1", pass_on},
+    {"--script", "FILE", "script=URL, or a file dropped on the page", pass_on},
+    {"--data", "DIR", "where the page's data pack lies", pass_on},
 };
 
 // A failure shown on the page and in the console; the exit status.
@@ -59,78 +94,56 @@ int refuse(const std::string& problem, int status, const char* caption = "The sh
     return status;
 }
 
-// The page's URL options by the programs' rules, named as in the URL; the
-// problem of the first bad one, or empty.
-std::string check_page_options(int argc, char** argv, still_options& still, bool& bench) {
+// The page's options by the programs' rules; the problem of the first bad
+// one, or empty.
+std::string check_page_options(int argc, char** argv, page_options& o) {
     std::string problem;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : "";
-        if (a == "--bench") {
-            bench = true;
-            continue;
-        }
-        bool ok = true;
-        if (a == "--still")
-            ok = read_seconds_option("at", v, still.at, problem);
-        else if (a == "--start")
-            ok = read_seconds_option("start", v, still.start, problem);
-        else if (a == "--seed")
-            ok = still.seeded = read_seed_option("seed", v, still.seed, problem);
-        else if (a == "--bench-scale")
-            ok = read_whole_option("scale", v, 1, 16, still.bench_scale, problem);
-        else
-            continue;
-        if (!ok) return problem;
-        ++i;
-    }
+    if (read_options(argc, argv, kPageOptions, o, problem) == options_read::bad) return problem;
     const double end = show_end_time(show_tables());
-    if (still.at >= 0.0) return still_problem(still.at, "start", still.start, end);
-    return start_problem("start", still.start, end);
+    if (o.at >= 0.0) return still_problem(o.at, "start", o.start, end);
+    return start_problem("start", o.start, end);
 }
 
-// The window, its context and the loaded show, as for the still mode and the bench.
-platform::window* open_show(const still_options& o) {
-    current_variant = show_variant::console;
-    platform::choose_data_dir(nullptr, nullptr);
+// The canvas the still mode and the bench draw into.
+platform::window* g_canvas = nullptr;
+
+void present_on_canvas(double) {
+    platform::swap_buffers(g_canvas);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// The canvas, its context and the loaded show, as for the still mode and the bench.
+bool open_show(const page_options& o) {
     std::string reason;
     platform::video_open(reason);
     const shell_settings settings = console_settings();
-    platform::window* w = platform::create_window(settings.window_title, 0, 0, settings.window_width,
-                                                  settings.window_height, false, shell_window_proc);
+    g_canvas = platform::create_window(settings.window_title, 0, 0, settings.window_width, settings.window_height,
+                                       false, shell_window_proc);
     if (!shell_has_context()) {
-        platform::message_box(w, "This browser gives no WebGL 2 context", "Error");
-        return nullptr;
+        platform::message_box(g_canvas, "This browser gives no WebGL 2 context", "Error");
+        return false;
     }
-    show_srand(o.seeded ? o.seed : static_cast<uint32_t>(platform::counter()));
-    if (!check_data_files()) return nullptr;
-    show_init();
-    return w;
+    show_setup setup;
+    setup.variant = settings.variant;
+    setup.seeded = o.seeded;
+    setup.seed = o.seed;
+    return show_load(setup);
 }
 
 // The frame at show time `at`, reached from `start` frame by frame on the
 // frame grid of a run from 0 (the show replayed up to `start` first, as
 // show_capture does), so the still is that run's frame.
-int run_still(const still_options& o) {
-    platform::window* w = open_show(o);
-    if (!w) return 1;
+int run_still(const page_options& o) {
+    if (!open_show(o)) return 1;
     // The still is the first frame at or after `at`, up to a frame later.
     const double stop = o.at + 1.0 / kStillFps;
-    long last_drawn = -1;
-    const long first = show_replay(o.start, kStillFps, &last_drawn);
+    show_run run;
+    const long first = run.start_at(o.start, kStillFps);
     bool reached = false;
     for (long k = first;; ++k) {
         const double t = frame_time(k, kStillFps);
         if (t >= stop) break;
-        const int r = show_frame(t);
-        if (r == 0) break;
-        if (r == 2) {
-            platform::swap_buffers(w);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else if (k == first) {
-            // A start on a frame that draws nothing shows the run's last picture before it.
-            show_redraw_last(last_drawn, first, t, kStillFps, [w] { platform::swap_buffers(w); });
-        }
+        if (run.step(t, present_on_canvas) == FRAME_SHOW_OVER) break;
         if (t + 1e-9 >= o.at) {
             reached = true;
             break;
@@ -158,20 +171,20 @@ struct window_timing {
     double seconds = 0.0, issuing = 0.0, waiting = 0.0, median = 0.0, slowest = 0.0;
 };
 
-// Up to three seconds of one effect's window, from its start, each frame
-// finished before the next.
-window_timing time_window(platform::window* w, double from, double to) {
+// Up to three seconds of one effect's window, from its start (the show
+// replayed to it, as a seek does), each frame finished before the next.
+window_timing time_window(double from, double to) {
     window_timing r;
     std::vector<double> frame_ms;
+    show_rewind();
+    show_run run;
+    run.start_at(from, kStillFps);
     const double t0 = emscripten_get_now();
     for (long k = 0;; ++k) {
         const double t = from + static_cast<double>(k) / kStillFps;
         if (t >= to) break;
         const double before = emscripten_get_now();
-        if (show_frame(t) == 2) {
-            platform::swap_buffers(w);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+        run.step(t, present_on_canvas);
         const double issued = emscripten_get_now();
         unsigned char pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -192,12 +205,11 @@ window_timing time_window(platform::window* w, double from, double to) {
 }
 }  // namespace
 
-int run_bench(const still_options& o) {
+int run_bench(const page_options& o) {
     // Made before the context, whose drawing buffer and first viewport take the canvas's size.
     if (o.bench_scale > 1)
         emscripten_set_canvas_element_size("#canvas", 640 / o.bench_scale, 480 / o.bench_scale);
-    platform::window* w = open_show(o);
-    if (!w) return 1;
+    if (!open_show(o)) return 1;
     show_warm_up(kStillFps);  // as the page does before it plays
     std::string report;
     // Each window twice, each time from the show replayed to the window's
@@ -208,12 +220,8 @@ int run_bench(const still_options& o) {
     for (int i = 0; i + 1 < SCHEDULE_COUNT && schedule[i].effect; ++i) {
         const double from = schedule[i].start;
         const double to = std::min(schedule[i + 1].start, from + 3.0);
-        show_rewind();
-        show_replay(from, kStillFps);
-        const window_timing first = time_window(w, from, to);
-        show_rewind();
-        show_replay(from, kStillFps);
-        const window_timing again = time_window(w, from, to);
+        const window_timing first = time_window(from, to);
+        const window_timing again = time_window(from, to);
         char line[320];
         std::snprintf(line, sizeof line,
                       "window %2d (%5.1f s): %6.1f frames per second; per frame %5.1f ms issuing calls, "
@@ -233,29 +241,27 @@ int run_bench(const still_options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --still T is the page's own option; the rest goes to the shell.
-    still_options still;
-    bool bench = false;
-    const std::string problem = check_page_options(argc, argv, still, bench);
+    page_options page;
+    const std::string problem = check_page_options(argc, argv, page);
     if (!problem.empty()) {
         const int status = refuse(problem, 2);
         show_ended(status);
         return status;
     }
-    // --check: the options only, before the start screen asks for a click.
-    if (argc > 1 && std::strcmp(argv[argc - 1], "--check") == 0) return 0;
+    if (page.check) return 0;
+    if (page.at >= 0.0 || page.bench) {
+        const int status = page.bench ? run_bench(page) : run_still(page);
+        show_ended(status);
+        return status;
+    }
+    // The shell takes the rest.
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--still") == 0 || std::strcmp(argv[i], "--bench-scale") == 0) {
             ++i;
             continue;
         }
-        if (std::strcmp(argv[i], "--bench") != 0) args.push_back(argv[i]);
-    }
-    if (still.at >= 0.0 || bench) {
-        const int status = bench ? run_bench(still) : run_still(still);
-        show_ended(status);
-        return status;
+        if (std::strcmp(argv[i], "--bench") != 0 && std::strcmp(argv[i], "--check") != 0) args.push_back(argv[i]);
     }
     args.push_back(nullptr);
     // SwiftShader and weak GPUs build routines at first use: not mid-show.

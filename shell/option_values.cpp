@@ -93,12 +93,6 @@ bool read_path_option(const std::string& option, const char* text, std::string& 
     return true;
 }
 
-std::string unknown_option_problem(const std::string& option) { return "unknown option '" + option + "'"; }
-
-std::string missing_value_problem(const std::string& option, const char* value_name) {
-    return option + ": the value (" + value_name + ") is missing";
-}
-
 std::string start_problem(const std::string& option, double start, double end_time) {
     if (start < end_time) return std::string();
     return option + ": " + seconds_text(start) + " s lies at or after the end of the show (" + seconds_text(end_time) +

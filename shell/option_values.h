@@ -21,10 +21,6 @@ bool read_whole_option(const std::string& option, const char* text, int lo, int 
 // A file or folder name: anything but empty.
 bool read_path_option(const std::string& option, const char* text, std::string& problem);
 
-// The problems that are not about a value.
-std::string unknown_option_problem(const std::string& option);
-std::string missing_value_problem(const std::string& option, const char* value_name);
-
 // A start at or after the end of the show (the tables' end marker, end_time)
 // plays nothing: the problem, or empty when start lies before it.
 std::string start_problem(const std::string& option, double start, double end_time);

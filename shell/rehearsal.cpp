@@ -19,6 +19,7 @@
 #include "script/seek.h"
 #include "shell/hires_clock.h"
 #include "shell/hud_font.h"
+#include "shell/show_session.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ struct state {
     bool hold = false;       // the next frame is drawn at base, then the clock runs
     bool need_frame = false;  // paused, but a seek asks for its frame
     double last_drawn = 0.0;  // time of the frame on the screen
-    // The seek's first frame, and the last frame before it the run drew
-    // (what the screen shows there when that first frame draws nothing).
-    long seek_frame = -1;
-    long seek_last_drawn = -1;
+    show_run run;             // from the last seek
     bool looping = false;
     double loop_start = 0.0, loop_end = 0.0;
     bool hud = false;
@@ -230,8 +228,7 @@ void rehearsal_seek(double t) {
     const double last = frame_time(std::max(0L, first_frame_at(show_end_time(show_tables()), fps) - 1), fps);
     t = std::min(std::max(t, 0.0), last);
     show_rewind();
-    const long frame = show_replay(t, fps, &g.seek_last_drawn);
-    g.seek_frame = frame;
+    const long frame = g.run.start_at(t, fps);
     g.base = frame_time(frame, fps);
     g.last_drawn = g.base;
     g.hold = !g.paused;
@@ -356,15 +353,20 @@ int rehearsal_frame(void (*present)()) {
     }
     if (g.paused && !g.need_frame) {
         platform::idle_wait();
-        return 1;
+        return FRAME_NOTHING_DRAWN;
     }
     double t = rehearsal_time();
     if (g.looping && !g.paused && t >= g.loop_end) {
         rehearsal_seek(g.loop_start);
         t = rehearsal_time();
     }
-    const int r = show_frame(t);
-    if (r == 0) {
+    // A seek that lands on a frame that draws nothing shows what a run from 0
+    // shows there, the last frame it drew, with its line.
+    const int r = g.run.step(t, [&](double shown_at) {
+        if (g.hud) draw_hud(rehearsal_hud_text(shown_at));
+        if (present) present();
+    });
+    if (r == FRAME_SHOW_OVER) {
         // The end: hold the last frame until a key says otherwise.
         if (!g.paused) {
             g.last_drawn = std::min(g.last_drawn, t);
@@ -372,24 +374,13 @@ int rehearsal_frame(void (*present)()) {
             std::cout << "Rehearsal: the end of the show; paused on the last frame (Escape ends)" << std::endl;
         }
         g.need_frame = false;
-        return 1;
+        return FRAME_NOTHING_DRAWN;
     }
     g.need_frame = false;
-    if (r == 2) {
+    if (r == FRAME_DRAWN) {
         g.last_drawn = t;
-        if (g.hud) draw_hud(rehearsal_hud_text(t));
         ++g.frames;
-        if (present) present();
-    } else if (g.seek_frame >= 0) {
-        // The seek landed on a frame that draws nothing: the screen shows
-        // what a run from 0 shows there, the last frame it drew, with its line.
-        const double drawn_at = frame_time(g.seek_last_drawn, g.config.fps);
-        show_redraw_last(g.seek_last_drawn, g.seek_frame, t, g.config.fps, [&] {
-            if (g.hud) draw_hud(rehearsal_hud_text(drawn_at));
-            if (present) present();
-        });
     }
-    g.seek_frame = -1;
     if (g.hold && !g.paused) {
         g.hold = false;
         g.base = t;

@@ -11,13 +11,14 @@
 
 #include "platform/audio.h"
 #include "platform/data_files.h"
-#include "platform/runtime_random.h"
 #include "script/player.h"
 #include "script/script_file.h"
 #include "script/seek.h"
 #include "shell/hires_clock.h"
+#include "shell/option_reader.h"
 #include "shell/option_values.h"
 #include "shell/rehearsal.h"
+#include "shell/show_session.h"
 
 const char* const data_files[DATA_FILE_COUNT] = {
     "data\\music.mp3",   "data\\elektrik.png", "data\\scene.3DS",    "data\\FLARE.PNG",  "data\\forsale.png",
@@ -30,18 +31,15 @@ namespace {
 
 // Process state of the shell.
 shell_settings g_settings = console_settings();
-int running = 1;
+int running = FRAME_NOTHING_DRAWN;  // the last show_frame result; FRAME_SHOW_OVER ends the loop
 platform::window* g_window = nullptr;
 platform::gl_context g_context = nullptr;
-bool g_have_dc = false;
 int space_count = 0;
 double g_start_offset = 0.0;  // --start: show time at the clock's reset
-// A later start: its first frame on the replay's grid and the last frame before
-// it the run drew, until the first frame is played (-1 afterwards).
-long g_start_frame = -1;
-long g_start_last_drawn = -1;
+show_run g_run;               // the show as it plays, from --start
 platform::audio_handle g_music = 0;
 
+// Show time now: where every frame and the space bar's log line take it from.
 double show_time() { return rehearsing() ? rehearsal_time() : show_clock.seconds() + g_start_offset; }
 
 // The frame rate the real-time programs replay at to reach --start.
@@ -104,7 +102,6 @@ void close_handler(platform::window* w) {
         platform::delete_context(g_context);
         g_context = nullptr;
     }
-    g_have_dc = false;
     platform::post_quit_message(0);
 }
 
@@ -113,7 +110,6 @@ void close_handler(platform::window* w) {
 int shell_window_proc(platform::window* w, const platform::message& m) {
     switch (m.kind) {
     case platform::MSG_CREATE:
-        g_have_dc = true;
         setup_pixel_format(w);
         setup_palette(w);
         setup_context(w);
@@ -161,8 +157,6 @@ void present_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void end_sync(platform::audio_handle, platform::audio_handle, uint32_t, void*) {}
-
 struct options {
     double start = 0.0;
     bool seeded = false;
@@ -174,17 +168,7 @@ struct options {
     const char* write_script = nullptr;
 };
 
-// One command-line option: its name, the name of its value (null for a
-// flag), one line of help, and what it does to the options (false: a bad
-// value, with the problem naming option and value).
-struct option_row {
-    const char* name;
-    const char* value;
-    const char* help;
-    bool (*apply)(options& o, const char* value, std::string& problem);
-};
-
-const option_row kOptionRows[] = {
+const option_row<options> kOptionRows[] = {
     {"--start", "SECONDS", "begin at that show time (clock and music both start there)",
      [](options& o, const char* v, std::string& problem) { return read_seconds_option("--start", v, o.start, problem); }},
     {"--seed", "N", "seed the show's random sequence (0 to 4294967295), so a run can be repeated",
@@ -219,42 +203,9 @@ const option_row kOptionRows[] = {
      }},
 };
 
-enum class parse_result { run, help, version, bad };
-
-parse_result parse_options(int argc, char** argv, options& o, std::string& problem) {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) return parse_result::help;
-        if (std::strcmp(a, "--version") == 0) return parse_result::version;
-        const option_row* row = nullptr;
-        for (const option_row& r : kOptionRows)
-            if (std::strcmp(a, r.name) == 0) row = &r;
-        if (!row) {
-            problem = unknown_option_problem(a);
-            return parse_result::bad;
-        }
-        const char* value = nullptr;
-        if (row->value) {
-            if (i + 1 >= argc) {
-                problem = missing_value_problem(a, row->value);
-                return parse_result::bad;
-            }
-            value = argv[++i];
-        }
-        if (!row->apply(o, value, problem)) return parse_result::bad;
-    }
-    return parse_result::run;
-}
-
 void print_usage(FILE* out, const char* program) {
-    std::fprintf(out, "usage: %s [OPTION]...\nPlays the show from start to finish; Escape ends it early.\n\n",
-                 program);
-    for (const option_row& r : kOptionRows) {
-        const std::string left = std::string(r.name) + (r.value ? std::string(" ") + r.value : std::string());
-        std::fprintf(out, "  %-18s %s\n", left.c_str(), r.help);
-    }
-    std::fprintf(out, "  %-18s %s\n", "-h, --help", "print this help and exit");
-    std::fprintf(out, "  %-18s %s\n", "--version", "print the version and exit");
+    std::fputs(options_usage(program, "Plays the show from start to finish; Escape ends it early.", kOptionRows).c_str(),
+               out);
 }
 
 }  // namespace
@@ -287,18 +238,18 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     options opt;
     const char* program = argc > 0 ? argv[0] : "show";
     std::string problem;
-    switch (parse_options(argc, argv, opt, problem)) {
-    case parse_result::help:
+    switch (read_options(argc, argv, kOptionRows, opt, problem)) {
+    case options_read::help:
         print_usage(stdout, program);
         return 0;
-    case parse_result::version:
+    case options_read::version:
         std::printf("%s %s\n", program_name(program), show_version());
         return 0;
-    case parse_result::bad:
+    case options_read::bad:
         std::fprintf(stderr, "%s: %s\n", program_name(program), problem.c_str());
         print_usage(stderr, program);
         return 2;
-    case parse_result::run:
+    case options_read::run:
         break;
     }
     if (opt.write_script) {
@@ -325,13 +276,18 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         return 2;
     }
     g_settings = settings;
-    running = 1;  // a second run in one process starts like the first
-    current_variant = settings.variant;
+    running = FRAME_NOTHING_DRAWN;  // a second run in one process starts like the first
     g_start_offset = opt.start;
-    platform::choose_data_dir(opt.data, argc > 0 ? argv[0] : nullptr);
     platform::set_vsync(opt.vsync);
+    show_setup setup;
+    setup.variant = settings.variant;
+    setup.data_dir = opt.data;
+    setup.program_path = argc > 0 ? argv[0] : nullptr;
+    setup.seeded = opt.seeded;
+    setup.seed = opt.seed;
+    setup.warm_up_fps = g_warm_up ? REPLAY_FPS : 0;
 
-    // 1. The window system.
+    // The window system.
     std::string reason;
     if (!platform::video_open(reason)) {
         platform::message_box(nullptr, ("No display to show on: " + reason).c_str(), "Error");
@@ -342,16 +298,16 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         g_settings.window_height = platform::screen_height();
     }
 
-    // 2. Centred position, or the corner in fullscreen.
+    // Centred, or at the corner in fullscreen.
     int x = (platform::screen_width() - g_settings.window_width) / 2;
     int y = (platform::screen_height() - g_settings.window_height) / 2;
     if (g_settings.fullscreen) x = y = 0;
 
-    // 3. Window, with pixel format and context set up while it is created.
+    // The window, with pixel format and context set up while it is created.
     g_window = platform::create_window(g_settings.window_title, x, y, g_settings.window_width,
                                        g_settings.window_height, g_settings.fullscreen != 0, shell_window_proc);
 
-    // 4. Display mode.
+    // Fullscreen: the display switched to the window's size; refused, the show goes on.
     if (g_settings.fullscreen) {
         std::cout << "Switching to fullscreen " << g_settings.window_width << "," << g_settings.window_height << "."
                   << std::endl;
@@ -362,28 +318,21 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         }
     }
 
-    // 5.
     platform::show_window(g_window);
     platform::show_cursor(g_settings.show_cursor != 0);
 
-    // 6. One random sequence for the whole run.
-    show_srand(opt.seeded ? opt.seed : static_cast<uint32_t>(platform::counter()));
-
-    // 7.
-    if (!check_data_files()) {
+    // The show, loaded before any sound: seed, data check, show_init. A
+    // missing file closes the window before the audio device is touched.
+    if (!show_load(setup)) {
         platform::send_message(g_window, {platform::MSG_CLOSE, 0});
         return 1;
     }
-
-    // 8.
-    show_init();
-    if (g_warm_up) show_warm_up(REPLAY_FPS);
     // A later start replays the show up to it, so it looks as a run from 0 would.
-    g_start_frame = -1;
-    if (opt.start > 0.0 && !opt.rehearse) g_start_frame = show_replay(opt.start, REPLAY_FPS, &g_start_last_drawn);
+    g_run = show_run();
+    if (opt.start > 0.0 && !opt.rehearse) g_run.start_at(opt.start, REPLAY_FPS);
 
-    // 9-14. Music.
-    if (platform::audio_version() != 0x80000) {
+    // The music: the audio layer, its device, the file as a stream or else a module.
+    if (platform::audio_version() != platform::AUDIO_VERSION) {
         std::printf("BASS version 0.8 was not loaded\n");
         std::fflush(stdout);
         return 1;
@@ -405,7 +354,10 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         return 1;
     }
     g_music = music;
-    platform::audio_set_end_sync(music, 2, 0, end_sync, nullptr);
+    // The music's end needs nothing done: the show keeps its own time and ends
+    // at its end marker.
+    platform::audio_set_end_sync(
+        music, 2, 0, [](platform::audio_handle, platform::audio_handle, uint32_t, void*) {}, nullptr);
     if (opt.start > 0.0) platform::audio_seek_seconds(music, opt.start);
     platform::audio_start();
     if (is_stream)
@@ -413,7 +365,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     else
         platform::audio_play_module(music, 0, -1, true);
 
-    // 15.
+    // Show time counts from here.
     show_clock.reset();
     if (opt.rehearse) {
         rehearsal_config rc;
@@ -426,28 +378,22 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     return -1;
 }
 
-// 16. Draw whenever no message waits; otherwise handle one message.
-int shell_iteration() {
+// Draws whenever no message waits; otherwise handles one message.
+shell_pass shell_iteration() {
     platform::message msg;
     const bool waiting = platform::peek_message();
     if (running && !waiting && rehearsing()) {
         running = rehearsal_frame(present_frame);
-        return 2;
+        return SHELL_SHOW_HAD_ITS_TURN;
     }
     if (running && !waiting) {
-        const double t = show_time();
-        running = show_frame(t);
-        if (running == 2) present_frame();
-        // A start whose first moment draws nothing shows the run's last picture before it.
-        if (running == 1 && g_start_frame >= 0)
-            show_redraw_last(g_start_last_drawn, g_start_frame, t, REPLAY_FPS, present_frame);
-        g_start_frame = -1;
-        return 2;
+        running = g_run.step(show_time(), [](double) { present_frame(); });
+        return SHELL_SHOW_HAD_ITS_TURN;
     }
     if (!running) platform::send_message(g_window, {platform::MSG_CLOSE, 0});
-    if (platform::get_message(msg) != 1) return 0;
+    if (platform::get_message(msg) != 1) return SHELL_LOOP_OVER;
     platform::dispatch_message(g_window, msg);
-    return 1;
+    return SHELL_HANDLED_MESSAGE;
 }
 
 bool shell_play_script(const char* path, std::string& error) {
@@ -468,7 +414,8 @@ bool shell_play_script(const char* path, std::string& error) {
     load_scheduled_effects(show_tables());
     // From the start again, as a run begun with --script FILE.
     show_rewind();
-    if (g_start_offset > 0.0) show_replay(g_start_offset, REPLAY_FPS);
+    g_run = show_run();
+    if (g_start_offset > 0.0) g_run.start_at(g_start_offset, REPLAY_FPS);
     platform::audio_pause_channel(g_music);
     platform::audio_seek_seconds(g_music, g_start_offset);
     if (!platform::audio_play_stream(g_music, false, 0)) platform::audio_play_module(g_music, 0, -1, false);
@@ -478,7 +425,7 @@ bool shell_play_script(const char* path, std::string& error) {
 }
 
 int shell_finish() {
-    // 17-18.
+    // The music faded out in 101 steps over about half a second, then released.
     for (int v = 100; v >= 0; --v) {
         platform::audio_set_volume(v);
         platform::sleep_ms(5);
@@ -492,7 +439,7 @@ int shell_finish() {
 int run_show(const shell_settings& settings, int argc, char** argv) {
     const int status = shell_start(settings, argc, argv);
     if (status >= 0) return status;
-    while (shell_iteration() != 0) {
+    while (shell_iteration() != SHELL_LOOP_OVER) {
     }
     return shell_finish();
 }

@@ -32,11 +32,17 @@ int run_show(const shell_settings& settings, int argc, char** argv);
 // run_show in three steps, for a platform whose main loop is driven from
 // outside (a browser calls one step per display frame):
 // shell_start does everything up to the loop: -1 when the loop is to run,
-// else the exit status. shell_iteration is one pass of the loop: 0 when it
-// is over, 1 when it handled a message, 2 when the show had its turn to draw.
+// else the exit status. shell_iteration is one pass of the loop.
 // shell_finish fades the music out and releases everything; the exit status.
 int shell_start(const shell_settings& settings, int argc, char** argv);
-int shell_iteration();
+
+// What one pass of the loop did.
+enum shell_pass : int {
+    SHELL_LOOP_OVER = 0,         // the quit message came: call shell_finish
+    SHELL_HANDLED_MESSAGE = 1,   // more may wait
+    SHELL_SHOW_HAD_ITS_TURN = 2, // the show drew (or presented nothing) at the time now
+};
+shell_pass shell_iteration();
 int shell_finish();
 
 // Before shell_start: draw a frame or two of every effect's window and throw
