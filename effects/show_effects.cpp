@@ -1,5 +1,9 @@
-// The effect instances, in their order of construction.
+// The effect instances, in their order of construction, and the registry
+// that names them (script/effect_registry.h): a new effect is an instance
+// and an entry here.
 #include "effects/show_effects.h"
+
+#include "script/effect_registry.h"
 
 efekt_01 the_efekt_01;
 efekt_02 the_efekt_02;
@@ -12,3 +16,25 @@ efekt_08 the_efekt_08;
 efekt_09 the_efekt_09;
 efekt_10 the_efekt_10;
 efekt_11 the_efekt_11;
+
+namespace {
+
+// The fly-throughs take the scene.
+const registered_effect k_entries[] = {
+    {"efekt_01", &the_efekt_01, nullptr},
+    {"efekt_02", &the_efekt_02, &the_efekt_02.scene},
+    {"efekt_03", &the_efekt_03, nullptr},
+    {"efekt_04", &the_efekt_04, &the_efekt_04.scene},
+    {"efekt_05", &the_efekt_05, nullptr},
+    {"efekt_06", &the_efekt_06, &the_efekt_06.scene},
+    {"efekt_07", &the_efekt_07, nullptr},
+    {"efekt_08", &the_efekt_08, &the_efekt_08.scene},
+    {"efekt_09", &the_efekt_09, nullptr},
+    {"efekt_10", &the_efekt_10, &the_efekt_10.scene},
+    {"efekt_11", &the_efekt_11, nullptr},
+};
+const effect_registry k_registry{k_entries, static_cast<int>(sizeof k_entries / sizeof k_entries[0])};
+
+}  // namespace
+
+const effect_registry& registered_effects() { return k_registry; }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "scene/bytes_le.h"
+#include "scene/format3ds.h"
+
+using format3ds::SPLINE_FLAGS;
 
 namespace {
 
@@ -18,6 +21,7 @@ struct track_key {
     float t[3];
 };
 
+// By SPLINE_FLAGS.
 constexpr const char* spline_words[5] = {"tension ", "continuity ", "bias ", "ease-to ", "ease-from "};
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -72,26 +76,26 @@ void hermite(float out[3], const track_key& a, const track_key& b, int64_t i) {
 
 size_t key_size(uint16_t spline_flags) {
     size_t size = 4 + 2 + 12;
-    for (int bit = 0; bit < 5; ++bit)
-        if (spline_flags & (1u << bit)) size += 4;
+    for (const uint16_t flag : SPLINE_FLAGS)
+        if (spline_flags & flag) size += 4;
     return size;
 }
 
 const unsigned char* read_key_spline(uint16_t spline_flags, const unsigned char* p, float spline[5]) {
-    for (int bit = 0; bit < 5; ++bit) {
-        if (spline_flags & (1u << bit)) {
-            spline[bit] = bytes_le::f32(p);
+    for (int i = 0; i < 5; ++i) {
+        if (spline_flags & SPLINE_FLAGS[i]) {
+            spline[i] = bytes_le::f32(p);
             p += 4;
         } else {
-            spline[bit] = 0.0f;
+            spline[i] = 0.0f;
         }
     }
     return p;
 }
 
 void write_key_spline(uint16_t spline_flags, std::ostream& out) {
-    for (int bit = 0; bit < 5; ++bit)
-        if (spline_flags & (1u << bit)) out << spline_words[bit];
+    for (int i = 0; i < 5; ++i)
+        if (spline_flags & SPLINE_FLAGS[i]) out << spline_words[i];
 }
 
 int32_t keys_in_track(int32_t key_count, const unsigned char* keys, const unsigned char* end) {

@@ -7,15 +7,6 @@
 
 #include "ogl/vector.h"
 
-// Spline flag bits of a key, in the order their floats follow the flags.
-enum : uint16_t {
-    KEY_TENSION = 0x01,
-    KEY_CONTINUITY = 0x02,
-    KEY_BIAS = 0x04,
-    KEY_EASE_TO = 0x08,
-    KEY_EASE_FROM = 0x10,
-};
-
 // Segment lengths above this are not sampled (a lying segment record would
 // otherwise ask for gigabytes); about 55 minutes at 30 frames per second.
 constexpr int64_t max_track_frames = 100000;
@@ -24,9 +15,10 @@ constexpr int64_t max_track_frames = 100000;
 // floats present, position (18 to 38).
 size_t key_size(uint16_t spline_flags);
 
-// Reads the optional spline floats present in spline_flags from p (tension,
-// continuity, bias, ease-to, ease-from), zero for the absent ones, into
-// spline[5]; returns the address after the last one read (the key's position).
+// Reads the optional spline floats present in spline_flags from p, in the
+// order of format3ds::SPLINE_FLAGS (tension, continuity, bias, ease-to,
+// ease-from), zero for the absent ones, into spline[5]; returns the address
+// after the last one read (the key's position).
 // The caller has checked that key_size(spline_flags) bytes lie at the key.
 const unsigned char* read_key_spline(uint16_t spline_flags, const unsigned char* p, float spline[5]);
 

@@ -14,40 +14,15 @@
 #include "ogl/track.h"
 #include "platform/data_files.h"
 #include "scene/bytes_le.h"
+#include "scene/format3ds.h"
 #include "scene/mesh_import.h"
 #include "scene/ogl_log.h"
 #include "scene/scene.h"
 
 using ogl_log::endl;
+using namespace format3ds;
 
 namespace {
-
-enum : uint16_t {
-    MAIN = 0x4D4D,
-    EDITOR = 0x3D3D,
-    AMBIENT_LIGHT = 0x2100,
-    COLOR_F = 0x0010,
-    COLOR_24 = 0x0011,
-    PERCENT = 0x0030,
-    MATERIAL = 0xAFFF,
-    MAT_NAME = 0xA000,
-    MAT_AMBIENT = 0xA010,
-    MAT_DIFFUSE = 0xA020,
-    MAT_SPECULAR = 0xA030,
-    MAT_TRANSPARENCY = 0xA050,
-    MAT_TEXMAP = 0xA200,
-    MAT_MAPNAME = 0xA300,
-    OBJECT = 0x4000,
-    TRIANGLE_MESH = 0x4100,
-    LIGHT = 0x4600,
-    CAMERA = 0x4700,
-    KEYFRAMER = 0xB000,
-    KF_CAMERA_NODE = 0xB003,
-    KF_TARGET_NODE = 0xB004,
-    KF_SEGMENT = 0xB008,
-    KF_NODE_HEADER = 0xB010,
-    KF_POSITION_TRACK = 0xB020,
-};
 
 // The material colour chunks: where they sit, how the log names them, which
 // setter takes them.
@@ -57,9 +32,9 @@ struct material_color {
     void (*set)(ogl_material*, float, float, float);
 };
 const material_color material_colors[] = {
-    {MAT_AMBIENT, "     Ambient color: (", &set_ambient},
-    {MAT_DIFFUSE, "     Diffuse color: (", &set_diffuse},
-    {MAT_SPECULAR, "     Specular color: (", &set_specular},
+    {ID_MAT_AMBIENT, "     Ambient color: (", &set_ambient},
+    {ID_MAT_DIFFUSE, "     Diffuse color: (", &set_diffuse},
+    {ID_MAT_SPECULAR, "     Specular color: (", &set_specular},
 };
 
 // The two kinds of keyframer node: their log line and the camera vector they animate.
@@ -69,8 +44,8 @@ struct node_kind {
     void (ogl_camera_target::*attach)(ogl_dvector3f*);
 };
 const node_kind node_kinds[] = {
-    {KF_CAMERA_NODE, "Camera origin info block:", &ogl_camera_target::set_eye},
-    {KF_TARGET_NODE, "Camera target info block:", &ogl_camera_target::set_target},
+    {ID_KF_CAMERA_NODE, "Camera origin info block:", &ogl_camera_target::set_eye},
+    {ID_KF_TARGET_NODE, "Camera target info block:", &ogl_camera_target::set_target},
 };
 
 // A float colour component as the log writes it: times 256, truncated
@@ -85,7 +60,7 @@ int times_256(float c) {
 
 // The three floats of a 0x0010 colour chunk inside parent, or false.
 bool read_color_f(loader3ds& l, const unsigned char* parent, const unsigned char* start, float rgb[3]) {
-    const unsigned char* q = l.find_chunk(parent, COLOR_F, start);
+    const unsigned char* q = l.find_chunk(parent, ID_COLOR_F, start);
     if (!q || !l.holds(q, 6, 12)) return false;
     for (int i = 0; i < 3; ++i) rgb[i] = bytes_le::f32(q + 6 + 4 * i);
     return true;
@@ -97,7 +72,7 @@ void write_point(std::ostream& log, const char* label, const unsigned char* p) {
 }
 
 void read_material(loader3ds& l, ogl_scene* scene, const unsigned char* block, std::ostream& log) {
-    const unsigned char* name_chunk = l.find_chunk(block, MAT_NAME, l.at(block, 6));
+    const unsigned char* name_chunk = l.find_chunk(block, ID_MAT_NAME, l.at(block, 6));
     if (!name_chunk) {
         log << "  Material block without a name: skipped." << endl;
         return;
@@ -109,20 +84,20 @@ void read_material(loader3ds& l, ogl_scene* scene, const unsigned char* block, s
     for (const material_color& mc : material_colors) {
         const unsigned char* x = l.find_chunk(block, mc.id, l.at(block, 6));
         if (!x) continue;
-        const unsigned char* q = l.find_chunk(x, COLOR_24, l.at(x, 6));
+        const unsigned char* q = l.find_chunk(x, ID_COLOR_24, l.at(x, 6));
         if (!q || !l.holds(q, 6, 3)) continue;
         const unsigned r = q[6], g = q[7], b = q[8];
         log << mc.label << r << ", " << g << ", " << b << ")" << endl;
         mc.set(m, static_cast<float>(r / 255.0), static_cast<float>(g / 255.0), static_cast<float>(b / 255.0));
     }
 
-    if (const unsigned char* x = l.find_chunk(block, MAT_TRANSPARENCY, l.at(block, 6))) {
-        const unsigned char* q = l.find_chunk(x, PERCENT, l.at(x, 6));
+    if (const unsigned char* x = l.find_chunk(block, ID_MAT_TRANSPARENCY, l.at(block, 6))) {
+        const unsigned char* q = l.find_chunk(x, ID_PERCENT, l.at(x, 6));
         if (q && l.holds(q, 6, 2)) log << "     Transparency: " << bytes_le::u16(q + 6) << "%" << endl;
     }
 
-    if (const unsigned char* x = l.find_chunk(block, MAT_TEXMAP, l.at(block, 6))) {
-        if (const unsigned char* f = l.find_chunk(x, MAT_MAPNAME, l.at(x, 6))) {
+    if (const unsigned char* x = l.find_chunk(block, ID_MAT_TEXMAP, l.at(block, 6))) {
+        if (const unsigned char* f = l.find_chunk(x, ID_MAT_MAPNAME, l.at(x, 6))) {
             // Any length: the name is opened through the data-name mapping,
             // which keeps it inside the data folder.
             const std::string path = "data\\" + l.text_at(f, 6);
@@ -171,18 +146,18 @@ void read_objects(loader3ds& l, ogl_scene* scene, const unsigned char* editor,
                   std::vector<ogl_camera_target_3DS*>& cameras, std::ostream& log) {
     log << " Object blocks:" << endl;
     if (editor) {
-        ogl_list<chunk3ds> blocks = l.list_chunks(editor, OBJECT, l.at(editor, 6));
+        ogl_list<chunk3ds> blocks = l.list_chunks(editor, ID_OBJECT, l.at(editor, 6));
         for (auto* n = blocks.head; n; n = n->next) {
             const unsigned char* b = n->value.chunk;
             const unsigned char* sub = nullptr;
             const std::string name = l.text_at(b, 6, &sub);
             log << "  \"" << name << "\" ";
             const unsigned char* c = nullptr;
-            if (l.find_chunk(b, TRIANGLE_MESH, sub))
+            if (l.find_chunk(b, ID_TRIANGLE_MESH, sub))
                 import_mesh(l, scene, log, b, name.c_str(), sub);
-            else if ((c = l.find_chunk(b, LIGHT, sub)) && l.holds(c, 6, 12))
+            else if ((c = l.find_chunk(b, ID_LIGHT, sub)) && l.holds(c, 6, 12))
                 read_light(l, scene, name.c_str(), c, log);
-            else if ((c = l.find_chunk(b, CAMERA, sub)) && l.holds(c, 6, 32))
+            else if ((c = l.find_chunk(b, ID_CAMERA, sub)) && l.holds(c, 6, 32))
                 cameras.push_back(read_camera(scene, name.c_str(), c, log));
         }
     }
@@ -194,14 +169,14 @@ void read_objects(loader3ds& l, ogl_scene* scene, const unsigned char* editor,
 void read_node(loader3ds& l, const node_kind& kind, const unsigned char* node, int64_t first_frame, int64_t frames,
                const std::vector<ogl_camera_target_3DS*>& cameras, std::ostream& log) {
     log << kind.label << endl;
-    const unsigned char* header = l.find_chunk(node, KF_NODE_HEADER, l.at(node, 6));
+    const unsigned char* header = l.find_chunk(node, ID_KF_NODE_HEADER, l.at(node, 6));
     if (!header) {
         log << "  No node header: node skipped." << endl;
         return;
     }
     const std::string name = l.text_at(header, 6);
     log << "  Camera: " << name << endl;
-    const unsigned char* track = l.find_chunk(node, KF_POSITION_TRACK, l.at(node, 6));
+    const unsigned char* track = l.find_chunk(node, ID_KF_POSITION_TRACK, l.at(node, 6));
     if (!track) return;
     if (!l.holds(track, 6, 14)) {
         log << "    Position track too short: skipped." << endl;
@@ -228,10 +203,10 @@ void read_node(loader3ds& l, const node_kind& kind, const unsigned char* node, i
 
 void read_keyframer(loader3ds& l, const unsigned char* main_chunk, const std::vector<ogl_camera_target_3DS*>& cameras,
                     std::ostream& log) {
-    const unsigned char* k = l.find_chunk(main_chunk, KEYFRAMER, l.at(main_chunk, 6));
+    const unsigned char* k = l.find_chunk(main_chunk, ID_KEYFRAMER, l.at(main_chunk, 6));
     if (!k) return;
     log << "Keyframer data:" << endl << endl;
-    const unsigned char* segment = l.find_chunk(k, KF_SEGMENT, l.at(k, 6));
+    const unsigned char* segment = l.find_chunk(k, ID_KF_SEGMENT, l.at(k, 6));
     if (!segment || !l.holds(segment, 6, 8)) return;
     const int32_t start = bytes_le::i32(segment + 6);
     const int32_t end = bytes_le::i32(segment + 10);
@@ -349,7 +324,7 @@ ogl_scene* loader3ds::parse(const char* name, std::ostream& log) {
     log << "3DS Loader: Processing \"" << name << "\":" << endl;
     // The only check of the file's form; a file too short to hold the main
     // chunk's header fails it too.
-    if (size < 6 || bytes_le::u16(buffer) != MAIN) {
+    if (size < 6 || bytes_le::u16(buffer) != ID_MAIN) {
         log << "3DS Loader: error: This is not a valid 3D Studio r4 mesh." << endl;
         return nullptr;
     }
@@ -359,10 +334,10 @@ ogl_scene* loader3ds::parse(const char* name, std::ostream& log) {
     const uint32_t main_length = bytes_le::u32(buffer + 2);
     if (main_length < 6 || main_length > size) damaged = true;
 
-    const unsigned char* editor = find_chunk(main_chunk, EDITOR, at(main_chunk, 6));
+    const unsigned char* editor = find_chunk(main_chunk, ID_EDITOR, at(main_chunk, 6));
     if (editor) {
         float rgb[3];
-        const unsigned char* a = find_chunk(editor, AMBIENT_LIGHT, at(editor, 6));
+        const unsigned char* a = find_chunk(editor, ID_AMBIENT_LIGHT, at(editor, 6));
         if (a && read_color_f(*this, a, at(a, 6), rgb)) {
             log << " Ambient color: (" << times_256(rgb[0]) << ", " << times_256(rgb[1]) << ", "
                 << times_256(rgb[2]) << ")" << endl;
@@ -372,7 +347,7 @@ ogl_scene* loader3ds::parse(const char* name, std::ostream& log) {
 
     log << " Material blocks: " << endl;
     if (editor) {
-        ogl_list<chunk3ds> blocks = list_chunks(editor, MATERIAL, at(editor, 6));
+        ogl_list<chunk3ds> blocks = list_chunks(editor, ID_MATERIAL, at(editor, 6));
         for (auto* n = blocks.head; n; n = n->next) read_material(*this, scene, n->value.chunk, log);
     }
 
@@ -385,8 +360,12 @@ ogl_scene* loader3ds::parse(const char* name, std::ostream& log) {
 }
 
 void write_track_flags(uint16_t flags, std::ostream& log) {
+    // By repeat mode (TRACK_SINGLE, none, TRACK_REPEAT, TRACK_LOOP), and by
+    // the three bits of a group (x, y, z in a row): one axis is named only
+    // when its bit is the group's only one.
     static const char* const repeat[4] = {"single", "", "repeat", "loop"};
     static const char* const lock[8] = {"", ", lock X", ", lock Y", "", ", lock Z", "", "", ""};
     static const char* const unlink[8] = {"", ", unlink X", ", unlink Y", "", ", unlink Z", "", "", ""};
-    log << repeat[flags & 3] << lock[(flags >> 3) & 7] << unlink[(flags >> 7) & 7];
+    log << repeat[flags & TRACK_REPEAT_MODE] << lock[(flags / TRACK_LOCK_X) & 7]
+        << unlink[(flags / TRACK_UNLINK_X) & 7];
 }

@@ -11,20 +11,15 @@
 
 #include "ogl/element.h"
 #include "scene/bytes_le.h"
+#include "scene/format3ds.h"
 #include "scene/loader3ds.h"
 #include "scene/object.h"
 #include "scene/ogl_log.h"
 #include "scene/scene.h"
 
-namespace {
+using namespace format3ds;
 
-enum : uint16_t {
-    TRIANGLE_MESH = 0x4100,
-    VERTEX_LIST = 0x4110,
-    FACE_LIST = 0x4120,
-    FACE_MATERIAL = 0x4130,
-    TEX_COORDS = 0x4140,
-};
+namespace {
 
 struct corner {
     float pos[3];
@@ -107,11 +102,11 @@ void import_mesh(loader3ds& loader, ogl_scene* scene, std::ostream& log, const u
                  const unsigned char* first_sub) {
     using ogl_log::endl;
     log << "A mesh. ";
-    const unsigned char* mesh = loader.find_chunk(block, TRIANGLE_MESH, first_sub);
+    const unsigned char* mesh = loader.find_chunk(block, ID_TRIANGLE_MESH, first_sub);
     if (!mesh) return;
-    const record_list vertices = find_list(loader, mesh, VERTEX_LIST, 12);
-    const record_list faces = find_list(loader, mesh, FACE_LIST, 8);
-    const record_list mapping = find_list(loader, mesh, TEX_COORDS, 8);
+    const record_list vertices = find_list(loader, mesh, ID_VERTEX_LIST, 12);
+    const record_list faces = find_list(loader, mesh, ID_FACE_LIST, 8);
+    const record_list mapping = find_list(loader, mesh, ID_TEX_COORDS, 8);
     if (!vertices.chunk || !faces.chunk) return;
 
     log << "(" << vertices.count << " vertices, " << faces.count << " faces" << ")";
@@ -152,7 +147,7 @@ void import_mesh(loader3ds& loader, ogl_scene* scene, std::ostream& log, const u
 
     // The groups follow the faces the file says it has.
     const unsigned char* groups_start = loader.at(faces.chunk, 8 + 8 * faces.count);
-    ogl_list<chunk3ds> groups = loader.list_chunks(faces.chunk, FACE_MATERIAL, groups_start);
+    ogl_list<chunk3ds> groups = loader.list_chunks(faces.chunk, ID_FACE_MATERIAL, groups_start);
     size_t group_indices_skipped = 0;
     if (groups.count > 0) log << "    Materials: ";
     for (auto* n = groups.head; n; n = n->next) {

@@ -5,8 +5,9 @@
 #include <iostream>
 #include <vector>
 
-#include "effects/show_effects.h"
 #include "scene/loader3ds.h"
+#include "script/effect.h"
+#include "script/effect_registry.h"
 #include "script/frame_overlay.h"
 #include "script/variant.h"
 
@@ -35,11 +36,8 @@ int show_init() {
         loader3ds loader;
         g_scene = loader.read_scene("DATA\\SCENE.3DS", std::cout);
     }
-    the_efekt_10.scene = g_scene;
-    the_efekt_08.scene = g_scene;
-    the_efekt_06.scene = g_scene;
-    the_efekt_04.scene = g_scene;
-    the_efekt_02.scene = g_scene;
+    for (const registered_effect& e : registered_effects())
+        if (e.scene) *e.scene = g_scene;
 
     the_frame_overlay.build(7, 7);
     return 1;

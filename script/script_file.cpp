@@ -11,22 +11,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "effects/show_effects.h"
+#include "script/effect_registry.h"
 #include "script/seek.h"
 
 namespace {
 
-struct named_effect {
-    const char* name;
-    EFEKT* effect;
-};
-
-const named_effect k_effects[] = {
-    {"efekt_01", &the_efekt_01}, {"efekt_02", &the_efekt_02}, {"efekt_03", &the_efekt_03},
-    {"efekt_04", &the_efekt_04}, {"efekt_05", &the_efekt_05}, {"efekt_06", &the_efekt_06},
-    {"efekt_07", &the_efekt_07}, {"efekt_08", &the_efekt_08}, {"efekt_09", &the_efekt_09},
-    {"efekt_10", &the_efekt_10}, {"efekt_11", &the_efekt_11},
-};
+// "efekt_01 ... efekt_11": the names a schedule entry may give, for the
+// file's head and its messages.
+std::string effect_names() {
+    const effect_registry& r = registered_effects();
+    return std::string(r.entries[0].name) + " ... " + r.entries[r.count - 1].name;
+}
 
 // The shortest decimal that reads back as the same double.
 std::string number(double v) {
@@ -168,9 +163,8 @@ show_script builtin_script() {
 
 const char* script_effect_name(const EFEKT* effect) {
     if (!effect) return "none";
-    for (const named_effect& e : k_effects)
-        if (e.effect == effect) return e.name;
-    return nullptr;
+    const registered_effect* e = find_registered_effect(effect);
+    return e ? e->name : nullptr;
 }
 
 bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error) {
@@ -180,7 +174,7 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
     int line_no = 0;
     // A byte order mark, as some editors write before UTF-8 text, is no part of the first line.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) in.seekg(3);
-    int schedule_line[sizeof k_effects / sizeof k_effects[0]] = {};
+    std::vector<int> schedule_line(registered_effects().count);  // where each effect was scheduled
     int nones = 0;
     int last_line = 0, last_schedule_line = 0, last_sync_line = 0, last_cue_line = 0;
     std::string problem;
@@ -203,16 +197,16 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
             if (w.size() != 3) return fail(line_no, "schedule: expected an effect and a start time");
             EFEKT* effect = nullptr;
             if (w[1].text != "none") {
-                size_t k = 0;
-                while (k < sizeof k_effects / sizeof k_effects[0] && w[1].text != k_effects[k].name) ++k;
-                if (k == sizeof k_effects / sizeof k_effects[0])
-                    return fail(line_no, "unknown effect '" + w[1].text + "' (efekt_01 ... efekt_11, or none)");
+                const registered_effect* named = find_registered_effect(w[1].text.c_str());
+                if (!named)
+                    return fail(line_no, "unknown effect '" + w[1].text + "' (" + effect_names() + ", or none)");
+                const size_t k = static_cast<size_t>(named - registered_effects().begin());
                 if (schedule_line[k])
                     return fail(line_no, w[1].text + " is scheduled twice (also on line " +
                                              std::to_string(schedule_line[k]) + ")");
                 if (nones) return fail(line_no, w[1].text + " comes after the end of the show (a none entry)");
                 schedule_line[k] = line_no;
-                effect = k_effects[k].effect;
+                effect = named->effect;
             } else if (++nones > 2) {
                 return fail(line_no, "a third none entry: the schedule ends with the end of the show and one guard");
             }
@@ -288,7 +282,7 @@ bool read_script_file(const std::string& path, show_script& out, std::string& er
 std::string format_script(const player_tables& tables) {
     std::string out =
         "# The show's tables: one entry a line, times in seconds of show time.\n"
-        "# schedule EFFECT START                   efekt_01 ... efekt_11; none: end of the show, then the guard\n"
+        "# schedule EFFECT START                   " + effect_names() + "; none: end of the show, then the guard\n"
         "# sync     TIME \"LABEL\"\n"
         "# cue      TIME VALUE SPEED KIND \"LABEL\"  KIND: -1 fall, 1 rise, 2 flash, 3 lay out, 0 hold\n";
     int nones = 0;

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/show_effects.h"
 #include "platform/runtime_random.h"
+#include "script/effect.h"
+#include "script/effect_registry.h"
 #include "script/frame_overlay.h"
 #include "script/player.h"
 
@@ -22,10 +23,7 @@ long first_frame_at(double t, int fps) {
 }
 
 void show_rewind() {
-    EFEKT* const effects[] = {&the_efekt_01, &the_efekt_02, &the_efekt_03, &the_efekt_04,
-                              &the_efekt_05, &the_efekt_06, &the_efekt_07, &the_efekt_08,
-                              &the_efekt_09, &the_efekt_10, &the_efekt_11};
-    for (EFEKT* e : effects) e->rewind();
+    for (const registered_effect& e : registered_effects()) e.effect->rewind();
     reset_player();
     show_srand(show_seed());
     the_frame_overlay.rewind();

@@ -1,12 +1,25 @@
 // The show's script, value for value.
 #include "script/show_tables.h"
 
-#include "effects/show_effects.h"
+#include "script/effect_registry.h"
+
+namespace {
+
+// A schedule entry naming its effect as a script file does. The registry is
+// constant data, ready before this table is filled; a name it lacks would end
+// the show at that entry (the tests check that every name resolves).
+schedule_entry scheduled(const char* effect, double start) {
+    const registered_effect* e = find_registered_effect(effect);
+    return {e ? e->effect : nullptr, start};
+}
+
+}  // namespace
 
 schedule_entry schedule[SCHEDULE_COUNT] = {
-    {&the_efekt_01, 0.1},  {&the_efekt_02, 14.2}, {&the_efekt_03, 22.0}, {&the_efekt_04, 29.0},
-    {&the_efekt_05, 36.0}, {&the_efekt_06, 41.5}, {&the_efekt_07, 48.5}, {&the_efekt_08, 54.5},
-    {&the_efekt_09, 63.0}, {&the_efekt_10, 75.0}, {&the_efekt_11, 81.0}, {nullptr, 90.0},
+    scheduled("efekt_01", 0.1),  scheduled("efekt_02", 14.2), scheduled("efekt_03", 22.0),
+    scheduled("efekt_04", 29.0), scheduled("efekt_05", 36.0), scheduled("efekt_06", 41.5),
+    scheduled("efekt_07", 48.5), scheduled("efekt_08", 54.5), scheduled("efekt_09", 63.0),
+    scheduled("efekt_10", 75.0), scheduled("efekt_11", 81.0), {nullptr, 90.0},
     {nullptr, 999.0},
 };
 

@@ -104,7 +104,8 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
     };
     const Case cases[] = {
         {"unknown table", minimal_with("sync 0", "synk 0"), 4, "unknown table 'synk'"},
-        {"unknown effect", minimal_with("efekt_01", "efekt_12"), 1, "unknown effect 'efekt_12'"},
+        {"unknown effect", minimal_with("efekt_01", "efekt_12"), 1,
+         "unknown effect 'efekt_12' (efekt_01 ... efekt_11, or none)"},
         {"effect twice", minimal_with("schedule none 90", "schedule efekt_01 50\nschedule none 90"), 2,
          "efekt_01 is scheduled twice (also on line 1)"},
         {"times go back", minimal_with("schedule none 90", "schedule efekt_02 0.05\nschedule none 90"), 2,

@@ -153,8 +153,8 @@ chunk position_track(const std::vector<key>& keys, uint16_t track_flags) {
     c.u16(track_flags).raw(std::string(8, '\0')).i32(static_cast<int32_t>(keys.size()));
     for (const key& k : keys) {
         c.i32(k.frame).u16(k.spline_flags);
-        for (int bit = 0; bit < 5; ++bit)
-            if (k.spline_flags & (1u << bit)) c.f32(k.spline[bit]);
+        for (int i = 0; i < 5; ++i)
+            if (k.spline_flags & SPLINE_FLAGS[i]) c.f32(k.spline[i]);
         c.vec(k.position);
     }
     return c;

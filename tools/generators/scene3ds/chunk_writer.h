@@ -23,39 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "scene/format3ds.h"
+
 namespace scene3ds {
 
-// Chunk identifiers used by the helpers.
-enum : uint16_t {
-    ID_MAIN = 0x4D4D,
-    ID_EDITOR = 0x3D3D,
-    ID_AMBIENT_LIGHT = 0x2100,
-    ID_COLOR_F = 0x0010,        // 3 floats
-    ID_COLOR_24 = 0x0011,       // 3 bytes
-    ID_PERCENT = 0x0030,        // uint16
-    ID_MATERIAL = 0xAFFF,
-    ID_MAT_NAME = 0xA000,
-    ID_MAT_AMBIENT = 0xA010,
-    ID_MAT_DIFFUSE = 0xA020,
-    ID_MAT_SPECULAR = 0xA030,
-    ID_MAT_TRANSPARENCY = 0xA050,
-    ID_MAT_TEXMAP = 0xA200,
-    ID_MAT_MAPNAME = 0xA300,
-    ID_OBJECT = 0x4000,
-    ID_TRIANGLE_MESH = 0x4100,
-    ID_VERTEX_LIST = 0x4110,
-    ID_FACE_LIST = 0x4120,
-    ID_FACE_MATERIAL = 0x4130,
-    ID_TEX_COORDS = 0x4140,
-    ID_LIGHT = 0x4600,
-    ID_CAMERA = 0x4700,
-    ID_KEYFRAMER = 0xB000,
-    ID_KF_CAMERA_NODE = 0xB003,
-    ID_KF_TARGET_NODE = 0xB004,
-    ID_KF_SEGMENT = 0xB008,
-    ID_KF_NODE_HEADER = 0xB010,
-    ID_KF_POSITION_TRACK = 0xB020,
-};
+// The format's chunk identifiers (ID_*) and flags (SPLINE_*, TRACK_*) are the
+// reader's own: one definition for both sides.
+using namespace format3ds;
 
 struct vec3 {
     float x, y, z;
@@ -148,19 +122,12 @@ chunk camera(const vec3& eye, const vec3& target, float bank, float lens);  // 0
 
 // --- Keyframer section -----------------------------------------------------
 
-enum : uint16_t {
-    SPLINE_TENSION = 0x01,
-    SPLINE_CONTINUITY = 0x02,
-    SPLINE_BIAS = 0x04,
-    SPLINE_EASE_TO = 0x08,
-    SPLINE_EASE_FROM = 0x10,
-};
 struct key {
     int32_t frame;
     vec3 position;
     uint16_t spline_flags = 0;
-    // tension, continuity, bias, ease to, ease from; only those whose flag
-    // bit is set are written, in this order.
+    // tension, continuity, bias, ease to, ease from (by SPLINE_FLAGS); only
+    // those whose flag bit is set are written, in this order.
     float spline[5] = {0, 0, 0, 0, 0};
 };
 
@@ -168,7 +135,7 @@ chunk segment(int32_t start, int32_t end);   // 0xB008
 // 0xB010: name, uint16 flags1, uint16 flags2, int16 parent (-1: none).
 chunk node_header(const std::string& name, uint16_t flags1 = 0, uint16_t flags2 = 0, int16_t parent = -1);
 // 0xB020: uint16 track flags, 8 zero bytes, int32 key count, the keys.
-chunk position_track(const std::vector<key>& keys, uint16_t track_flags = 0);
+chunk position_track(const std::vector<key>& keys, uint16_t track_flags = TRACK_SINGLE);
 // 0xB003 / 0xB004: a node header and a position track.
 chunk camera_node(const std::string& name, const std::vector<key>& keys);
 chunk target_node(const std::string& name, const std::vector<key>& keys);
