@@ -143,7 +143,7 @@ void upload_buffers(cached_array& a) {
 // shaders' lighting.
 bool draw_prelit(cached_array& a) {
     static std::vector<float> key;
-    if (!a.indexed || a.indices.empty() || !g.lighting || !prelit_inputs(key)) return false;
+    if (!a.indexed || a.indices.empty() || !g.lighting.enabled || !prelit_inputs(key)) return false;
     if (!a.lit_valid || key != a.lit_key) {
         if (batch_holds(a.id)) flush_batch();
         a.lit_key = key;

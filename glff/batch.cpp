@@ -58,10 +58,10 @@ batch_state current_state() {
     s.modelview = g.modelview.back();
     s.projection = g.projection.back();
     if (v.fog_mode != 0) {
-        s.fog[0] = g.fog_density, s.fog[1] = g.fog_start, s.fog[2] = g.fog_end;
-        std::memcpy(s.fog_color, g.fog_color, sizeof s.fog_color);
+        s.fog[0] = g.fog.density, s.fog[1] = g.fog.start, s.fog[2] = g.fog.end;
+        std::memcpy(s.fog_color, g.fog.color, sizeof s.fog_color);
     }
-    if (v.texturing) std::memcpy(s.env_color, g.env_color, sizeof s.env_color);
+    if (v.texturing) std::memcpy(s.env_color, g.texture.env_color, sizeof s.env_color);
     return s;
 }
 

@@ -1,8 +1,6 @@
-// Capabilities, errors, the attribute stack and the functions the context
-// keeps itself (blending, depth, culling), passed on only when they change.
-#include <algorithm>
+// Capabilities, errors and the functions the context keeps itself (blending,
+// depth, culling), passed on only when they change.
 #include <cstdio>
-#include <cstring>
 
 #include "glff/internal.h"
 
@@ -10,42 +8,42 @@ namespace glff {
 
 namespace {
 
-// What glPushAttrib saves: the attributes, not the matrices, texture objects
-// or arrays.
-struct attributes {
-    bool lighting, fog, texture_2d, normalize, depth_test, blend, cull_face;
-    GLenum blend_src, blend_dst, depth_func, cull_mode;
-    float color[4], normal[3], tex_coord[4];
-    light_state lights[kLights];
-    material_state front;
-    float model_ambient[4];
-    bool local_viewer;
-    GLenum fog_mode;
-    float fog_density, fog_start, fog_end, fog_color[4];
-    GLenum env_mode;
-    float env_color[4];
-    GLenum shade_model;
-    GLuint bound_texture;
-};
-std::vector<attributes> attribute_stack;
-
-bool* capability(GLenum cap) {
-    switch (cap) {
-    case E::LIGHTING: return &g.lighting;
-    case E::FOG: return &g.fog;
-    case GL_TEXTURE_2D: return &g.texture_2d;
-    case E::NORMALIZE: return &g.normalize;
-    default: return is_light(cap) ? &g.lights[cap - E::LIGHT0].enabled : nullptr;
-    }
+// Every capability the layer knows, with where its flag is kept and whether
+// the context keeps it too: glEnable, glIsEnabled and GL_ENABLE_BIT's pop all
+// read this one table.
+using flag_in = bool& (*)(attribute_groups&);
+template <int i>
+bool& light_enabled(attribute_groups& s) {
+    return s.lighting.lights[i].enabled;
 }
+struct capability_entry {
+    GLenum cap;
+    flag_in flag;
+    bool context_keeps;
+};
+const capability_entry kCapabilities[] = {
+    {E::LIGHTING, [](attribute_groups& s) -> bool& { return s.lighting.enabled; }, false},
+    {E::LIGHT0 + 0, light_enabled<0>, false},
+    {E::LIGHT0 + 1, light_enabled<1>, false},
+    {E::LIGHT0 + 2, light_enabled<2>, false},
+    {E::LIGHT0 + 3, light_enabled<3>, false},
+    {E::LIGHT0 + 4, light_enabled<4>, false},
+    {E::LIGHT0 + 5, light_enabled<5>, false},
+    {E::LIGHT0 + 6, light_enabled<6>, false},
+    {E::LIGHT0 + 7, light_enabled<7>, false},
+    {E::FOG, [](attribute_groups& s) -> bool& { return s.fog.enabled; }, false},
+    {GL_TEXTURE_2D, [](attribute_groups& s) -> bool& { return s.texture.enabled_2d; }, false},
+    {E::NORMALIZE, [](attribute_groups& s) -> bool& { return s.transform.normalize; }, false},
+    {GL_DEPTH_TEST, [](attribute_groups& s) -> bool& { return s.depth.test; }, true},
+    {GL_BLEND, [](attribute_groups& s) -> bool& { return s.colour_buffer.blend; }, true},
+    {GL_CULL_FACE, [](attribute_groups& s) -> bool& { return s.polygon.cull_face; }, true},
+};
+static_assert(kLights == 8, "one entry per light");
 
-bool* context_capability(GLenum cap) {
-    switch (cap) {
-    case GL_DEPTH_TEST: return &g.depth_test;
-    case GL_BLEND: return &g.blend;
-    case GL_CULL_FACE: return &g.cull_face;
-    default: return nullptr;
-    }
+const capability_entry* capability(GLenum cap) {
+    for (const capability_entry& c : kCapabilities)
+        if (c.cap == cap) return &c;
+    return nullptr;
 }
 
 }  // namespace
@@ -61,16 +59,24 @@ void unsupported(const char* what, GLenum value) {
 }
 
 void set_capability(GLenum cap, bool on) {
-    if (bool* c = capability(cap)) {
-        *c = on;
-    } else if (bool* cc = context_capability(cap)) {
-        if (*cc == on) return;
-        flush_batch();
-        *cc = on;
-        if (on) glEnable(cap); else glDisable(cap);
-    } else {
+    const capability_entry* c = capability(cap);
+    if (!c) {
         unsupported(on ? "glEnable of" : "glDisable of", cap);
+        return;
     }
+    bool& flag = c->flag(g);
+    if (!c->context_keeps) {
+        flag = on;
+        return;
+    }
+    if (flag == on) return;
+    flush_batch();
+    flag = on;
+    if (on) glEnable(cap); else glDisable(cap);
+}
+
+void set_capabilities(attribute_groups from) {
+    for (const capability_entry& c : kCapabilities) set_capability(c.cap, c.flag(from));
 }
 
 }  // namespace glff
@@ -82,8 +88,7 @@ extern "C" {
 void glffEnable(GLenum cap) { set_capability(cap, true); }
 void glffDisable(GLenum cap) { set_capability(cap, false); }
 GLboolean glffIsEnabled(GLenum cap) {
-    if (bool* c = capability(cap)) return *c ? GL_TRUE : GL_FALSE;
-    if (bool* cc = context_capability(cap)) return *cc ? GL_TRUE : GL_FALSE;
+    if (const capability_entry* c = capability(cap)) return c->flag(g) ? GL_TRUE : GL_FALSE;
     return glIsEnabled(cap);
 }
 GLenum glffGetError(void) {
@@ -93,77 +98,24 @@ GLenum glffGetError(void) {
     return e != GL_NO_ERROR ? e : glGetError();
 }
 
-void glffPushAttrib(GLbitfield) {
-    if (attribute_stack.size() >= 16) {  // OpenGL's minimum attribute stack depth
-        set_error(E::STACK_OVERFLOW);
-        return;
-    }
-    attributes a;
-    a.lighting = g.lighting, a.fog = g.fog, a.texture_2d = g.texture_2d, a.normalize = g.normalize;
-    a.depth_test = g.depth_test, a.blend = g.blend, a.cull_face = g.cull_face;
-    a.blend_src = g.blend_src, a.blend_dst = g.blend_dst, a.depth_func = g.depth_func, a.cull_mode = g.cull_mode;
-    std::memcpy(a.color, g.color, sizeof a.color);
-    std::memcpy(a.normal, g.normal, sizeof a.normal);
-    std::memcpy(a.tex_coord, g.tex_coord, sizeof a.tex_coord);
-    std::copy(g.lights, g.lights + kLights, a.lights);
-    a.front = g.front;
-    std::memcpy(a.model_ambient, g.model_ambient, sizeof a.model_ambient);
-    a.local_viewer = g.local_viewer;
-    a.fog_mode = g.fog_mode, a.fog_density = g.fog_density, a.fog_start = g.fog_start, a.fog_end = g.fog_end;
-    std::memcpy(a.fog_color, g.fog_color, sizeof a.fog_color);
-    a.env_mode = g.env_mode;
-    std::memcpy(a.env_color, g.env_color, sizeof a.env_color);
-    a.shade_model = g.shade_model;
-    a.bound_texture = g.bound_texture;
-    attribute_stack.push_back(a);
-}
-void glffPopAttrib(void) {
-    if (attribute_stack.empty()) {
-        set_error(E::STACK_UNDERFLOW);
-        return;
-    }
-    const attributes a = attribute_stack.back();
-    attribute_stack.pop_back();
-    g.lighting = a.lighting, g.fog = a.fog, g.texture_2d = a.texture_2d, g.normalize = a.normalize;
-    // The context's own state goes through the entries, which pass on changes.
-    set_capability(GL_DEPTH_TEST, a.depth_test);
-    set_capability(GL_BLEND, a.blend);
-    set_capability(GL_CULL_FACE, a.cull_face);
-    glffBlendFunc(a.blend_src, a.blend_dst);
-    glffDepthFunc(a.depth_func);
-    glffCullFace(a.cull_mode);
-    std::memcpy(g.color, a.color, sizeof a.color);
-    std::memcpy(g.normal, a.normal, sizeof a.normal);
-    std::memcpy(g.tex_coord, a.tex_coord, sizeof a.tex_coord);
-    std::copy(a.lights, a.lights + kLights, g.lights);
-    g.front = a.front;
-    std::memcpy(g.model_ambient, a.model_ambient, sizeof a.model_ambient);
-    g.local_viewer = a.local_viewer;
-    g.fog_mode = a.fog_mode, g.fog_density = a.fog_density, g.fog_start = a.fog_start, g.fog_end = a.fog_end;
-    std::memcpy(g.fog_color, a.fog_color, sizeof a.fog_color);
-    g.env_mode = a.env_mode;
-    std::memcpy(g.env_color, a.env_color, sizeof a.env_color);
-    g.shade_model = a.shade_model;
-    if (g.bound_texture != a.bound_texture) glffBindTexture(GL_TEXTURE_2D, a.bound_texture);
-}
-
 void glffBlendFunc(GLenum s, GLenum d) {
-    if (s == g.blend_src && d == g.blend_dst) return;
+    colour_buffer_attributes& c = g.colour_buffer;
+    if (s == c.blend_src && d == c.blend_dst) return;
     flush_batch();
-    g.blend_src = s;
-    g.blend_dst = d;
+    c.blend_src = s;
+    c.blend_dst = d;
     glBlendFunc(s, d);
 }
 void glffDepthFunc(GLenum f) {
-    if (f == g.depth_func) return;
+    if (f == g.depth.func) return;
     flush_batch();
-    g.depth_func = f;
+    g.depth.func = f;
     glDepthFunc(f);
 }
 void glffCullFace(GLenum m) {
-    if (m == g.cull_mode) return;
+    if (m == g.polygon.cull_mode) return;
     flush_batch();
-    g.cull_mode = m;
+    g.polygon.cull_mode = m;
     glCullFace(m);
 }
 

@@ -16,8 +16,8 @@ int env_mode_index(GLenum mode) {
 }
 
 int fog_mode_index() {
-    if (!g.fog) return 0;
-    return g.fog_mode == GL_LINEAR ? 1 : g.fog_mode == E::EXP ? 2 : 3;
+    if (!g.fog.enabled) return 0;
+    return g.fog.mode == GL_LINEAR ? 1 : g.fog.mode == E::EXP ? 2 : 3;
 }
 
 }  // namespace glff
@@ -30,10 +30,10 @@ void glffFogf(GLenum pname, GLfloat v) {
     switch (pname) {
     case E::FOG_MODE: glffFogi(pname, static_cast<GLint>(v)); break;
     case E::FOG_DENSITY:
-        if (v < 0.0f) set_error(GL_INVALID_VALUE); else g.fog_density = v;
+        if (v < 0.0f) set_error(GL_INVALID_VALUE); else g.fog.density = v;
         break;
-    case E::FOG_START: g.fog_start = v; break;
-    case E::FOG_END: g.fog_end = v; break;
+    case E::FOG_START: g.fog.start = v; break;
+    case E::FOG_END: g.fog.end = v; break;
     default: unsupported("fog parameter", pname);
     }
 }
@@ -44,13 +44,13 @@ void glffFogi(GLenum pname, GLint v) {
         return;
     }
     const GLenum mode = static_cast<GLenum>(v);
-    if (mode == GL_LINEAR || mode == E::EXP || mode == E::EXP2) g.fog_mode = mode;
+    if (mode == GL_LINEAR || mode == E::EXP || mode == E::EXP2) g.fog.mode = mode;
     else unsupported("fog mode", mode);
 }
 
 void glffFogfv(GLenum pname, const GLfloat* p) {
     if (pname == E::FOG_COLOR) {
-        for (int i = 0; i < 4; ++i) g.fog_color[i] = p[i] < 0.0f ? 0.0f : p[i] > 1.0f ? 1.0f : p[i];
+        for (int i = 0; i < 4; ++i) g.fog.color[i] = p[i] < 0.0f ? 0.0f : p[i] > 1.0f ? 1.0f : p[i];
     } else {
         glffFogf(pname, p[0]);
     }
@@ -62,13 +62,15 @@ void glffTexEnvi(GLenum target, GLenum pname, GLint v) {
         return;
     }
     const GLenum mode = static_cast<GLenum>(v);
-    if (mode == E::MODULATE || mode == E::REPLACE_MODE || mode == E::DECAL || mode == E::BLEND_MODE) g.env_mode = mode;
-    else unsupported("texture environment mode", mode);
+    if (mode == E::MODULATE || mode == E::REPLACE_MODE || mode == E::DECAL || mode == E::BLEND_MODE)
+        g.texture.env_mode = mode;
+    else
+        unsupported("texture environment mode", mode);
 }
 
 void glffTexEnvfv(GLenum target, GLenum pname, const GLfloat* p) {
     if (target == E::TEXTURE_ENV && pname == E::TEXTURE_ENV_COLOR) {
-        std::memcpy(g.env_color, p, sizeof g.env_color);
+        std::memcpy(g.texture.env_color, p, sizeof g.texture.env_color);
     } else {
         glffTexEnvi(target, pname, static_cast<GLint>(p[0]));
     }

@@ -9,36 +9,41 @@ namespace glff {
 
 namespace {
 // A fresh context's state: light 0 starts white, as in OpenGL.
-state initial_state() {
-    state s;
-    s.lights[0].diffuse[0] = s.lights[0].diffuse[1] = s.lights[0].diffuse[2] = 1.0f;
-    s.lights[0].specular[0] = s.lights[0].specular[1] = s.lights[0].specular[2] = 1.0f;
+gl_state initial_state() {
+    gl_state s;
+    light_state& l = s.lighting.lights[0];
+    l.diffuse[0] = l.diffuse[1] = l.diffuse[2] = 1.0f;
+    l.specular[0] = l.specular[1] = l.specular[2] = 1.0f;
     return s;
 }
 }  // namespace
 
-state g = initial_state();
+gl_state g = initial_state();
+layer_state layer;
 
 // A page shows its canvas when control returns to the browser, and the show
 // clears right after each swap: that clear waits here until the next frame
 // draws or reads, so the canvas keeps the finished frame meanwhile.
 namespace {
+bool held_in_other_colour() {
+    return std::memcmp(layer.held_clear_colour, g.colour_buffer.clear_colour, sizeof layer.held_clear_colour) != 0;
+}
 void run_held_clear() {
-    if (g.held_clear != 0) {
-        const bool other_colour = std::memcmp(g.held_clear_colour, g.clear_colour, sizeof g.clear_colour) != 0;
-        if (other_colour)
-            glClearColor(g.held_clear_colour[0], g.held_clear_colour[1], g.held_clear_colour[2],
-                         g.held_clear_colour[3]);
-        glClear(g.held_clear);
-        if (other_colour) glClearColor(g.clear_colour[0], g.clear_colour[1], g.clear_colour[2], g.clear_colour[3]);
-        g.held_clear = 0;
+    if (layer.held_clear != 0) {
+        const bool other_colour = held_in_other_colour();
+        const float* held = layer.held_clear_colour;
+        const float* now = g.colour_buffer.clear_colour;
+        if (other_colour) glClearColor(held[0], held[1], held[2], held[3]);
+        glClear(layer.held_clear);
+        if (other_colour) glClearColor(now[0], now[1], now[2], now[3]);
+        layer.held_clear = 0;
     }
 }
 }  // namespace
 
 void clear_held() {
     run_held_clear();
-    g.hold_clears = false;
+    layer.hold_clears = false;
 }
 
 }  // namespace glff
@@ -53,21 +58,21 @@ void glffClear(GLbitfield mask) {
         age_array_cache();
         age_batches();
     }
-    if (g.hold_clears) {
+    if (layer.hold_clears) {
         // Two clears in a row with different colours: the first is done now.
-        if (g.held_clear != 0 && std::memcmp(g.held_clear_colour, g.clear_colour, sizeof g.clear_colour) != 0)
-            run_held_clear();
-        g.held_clear |= mask;
-        std::memcpy(g.held_clear_colour, g.clear_colour, sizeof g.clear_colour);
+        if (layer.held_clear != 0 && held_in_other_colour()) run_held_clear();
+        layer.held_clear |= mask;
+        std::memcpy(layer.held_clear_colour, g.colour_buffer.clear_colour, sizeof layer.held_clear_colour);
         return;
     }
     glClear(mask);
 }
 void glffClearColor(GLfloat r, GLfloat gr, GLfloat b, GLfloat a) {
-    g.clear_colour[0] = r;
-    g.clear_colour[1] = gr;
-    g.clear_colour[2] = b;
-    g.clear_colour[3] = a;
+    float* c = g.colour_buffer.clear_colour;
+    c[0] = r;
+    c[1] = gr;
+    c[2] = b;
+    c[3] = a;
     glClearColor(r, gr, b, a);
 }
 void glffViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
@@ -88,8 +93,8 @@ void glffFinish(void) {
 void glff_canvas_frame(int width, int height) {
     flush_batch();
     glViewport(0, 0, width, height);
-    if (!g.depth_16_steps) {
-        g.depth_16_steps = true;
+    if (!layer.depth_16_steps) {
+        layer.depth_16_steps = true;
         forget_programs();
     }
 }
@@ -98,11 +103,12 @@ void glff_present(void) {
     flush_batch();
     // A frame that was only cleared since the last present shows as cleared.
     run_held_clear();
-    g.hold_clears = true;
+    layer.hold_clears = true;
 }
 
 void glff_reset(void) {
     g = initial_state();
+    layer = layer_state();
     forget_programs();
     forget_vertex_objects();
     forget_array_cache();

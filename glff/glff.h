@@ -41,8 +41,9 @@ void glffFrustum(double left, double right, double bottom, double top, double ne
 void glffPushMatrix(void);
 void glffPopMatrix(void);
 void glffOrtho(double left, double right, double bottom, double top, double near_val, double far_val);
-// Saves and restores every attribute the layer keeps, whatever the mask (the
-// show only pushes them all, around an overlay drawn over a finished frame).
+// Saves the attribute groups the layer keeps (current values, enables,
+// lighting, fog, texture, colour buffer, depth, polygon, transform) and puts
+// back those the mask names; the bits of groups it does not keep are ignored.
 void glffPushAttrib(GLbitfield mask);
 void glffPopAttrib(void);
 

@@ -22,11 +22,13 @@
 // one draw with the unlit variant; every call that touches the context sends
 // the held draws first.
 //
-// The state groups, one unit each, keep `g` current: matrices.cpp (the two
-// stacks), enable.cpp (capabilities, errors, the attribute stack and the
-// context's own functions), lighting.cpp (lights and material), fog_texenv.cpp
-// (fog and the texture environment), textures.cpp (texture objects and the
-// picture store); frame.cpp holds clearing, presenting and the reset.
+// OpenGL's state is `g`, in the groups glPushAttrib saves; the layer's own
+// machinery is `layer`, apart from it. The state groups, one unit each, keep
+// `g` current: matrices.cpp (the two stacks), enable.cpp (capabilities,
+// errors and the context's own functions), lighting.cpp (lights and
+// material), fog_texenv.cpp (fog and the texture environment), textures.cpp
+// (texture objects and the picture store); attrib_stack.cpp saves and puts
+// back whole groups; frame.cpp holds clearing, presenting and the reset.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -93,72 +95,124 @@ struct texture_state {
     std::vector<unsigned char> texels;  // RGBA, first row first, as stored
 };
 
-struct state {
-    // Capabilities kept by the layer.
-    bool lighting = false;
-    bool fog = false;
-    bool texture_2d = false;
-    bool normalize = false;
-    // Capabilities and functions the context keeps; mirrored for glIsEnabled and
-    // so that a call that changes nothing is not passed on (the show sets its
-    // state before every element it draws).
-    bool depth_test = false, blend = false, cull_face = false;
-    GLenum blend_src = GL_ONE, blend_dst = GL_ZERO, depth_func = GL_LESS, cull_mode = GL_BACK;
-
-    GLenum matrix_mode = E::MODELVIEW;
-    std::vector<mat4> modelview{identity()};
-    std::vector<mat4> projection{identity()};
-
+// OpenGL's state as glPushAttrib groups it, one struct per attribute group
+// (attrib_stack.cpp saves and puts back whole groups). A capability is kept in
+// the group OpenGL files it under; GL_ENABLE_BIT gathers them all through the
+// table of capabilities (enable.cpp). Where the context keeps a value itself
+// (depth, blending, culling, the clear colour, the bound texture), the copy
+// here answers glIsEnabled and lets a call that changes nothing go unsent (the
+// show sets its state before every element it draws).
+struct current_attributes {  // GL_CURRENT_BIT
     float color[4] = {1, 1, 1, 1};
     float normal[3] = {0, 0, 1};
     float tex_coord[4] = {0, 0, 0, 1};
+};
 
+struct lighting_attributes {  // GL_LIGHTING_BIT
+    bool enabled = false;
     light_state lights[kLights];
     material_state front;
     float model_ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     bool local_viewer = false;
+    GLenum shade_model = E::SMOOTH;
+};
 
-    GLenum fog_mode = E::EXP;
-    float fog_density = 1.0f, fog_start = 0.0f, fog_end = 1.0f;
-    float fog_color[4] = {0, 0, 0, 0};
+struct fog_attributes {  // GL_FOG_BIT
+    bool enabled = false;
+    GLenum mode = E::EXP;
+    float density = 1.0f, start = 0.0f, end = 1.0f;
+    float color[4] = {0, 0, 0, 0};
+};
 
+struct texture_attributes {  // GL_TEXTURE_BIT
+    bool enabled_2d = false;
+    GLuint bound = 0;
     GLenum env_mode = E::MODULATE;
     float env_color[4] = {0, 0, 0, 0};
+};
 
-    GLenum shade_model = E::SMOOTH;
+struct colour_buffer_attributes {  // GL_COLOR_BUFFER_BIT
+    bool blend = false;
+    GLenum blend_src = GL_ONE, blend_dst = GL_ZERO;
+    float clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct depth_attributes {  // GL_DEPTH_BUFFER_BIT
+    bool test = false;
+    GLenum func = GL_LESS;
+};
+
+struct polygon_attributes {  // GL_POLYGON_BIT
+    bool cull_face = false;
+    GLenum cull_mode = GL_BACK;
+};
+
+struct transform_attributes {  // GL_TRANSFORM_BIT
+    GLenum matrix_mode = E::MODELVIEW;
+    bool normalize = false;
+};
+
+struct attribute_groups {
+    current_attributes current;
+    lighting_attributes lighting;
+    fog_attributes fog;
+    texture_attributes texture;
+    colour_buffer_attributes colour_buffer;
+    depth_attributes depth;
+    polygon_attributes polygon;
+    transform_attributes transform;
+};
+
+// One glPushAttrib: the groups as they were, and which of them to put back.
+struct pushed_attributes {
+    GLbitfield mask;
+    attribute_groups groups;
+};
+
+// The rest of OpenGL's state the layer keeps, which glPushAttrib does not save.
+struct gl_state : attribute_groups {
+    std::vector<mat4> modelview{identity()};
+    std::vector<mat4> projection{identity()};
+    std::vector<pushed_attributes> attribute_stack;
+
+    std::unordered_map<GLuint, texture_state> textures;  // by name
+
+    // The client's pixel store and array (glInterleavedArrays).
     int unpack_alignment = 4;
     int pack_alignment = 4;
-
-    GLuint bound_texture = 0;
-    std::unordered_map<GLuint, texture_state> textures;
-
-    // glBegin/glEnd.
-    bool in_begin = false;
-    GLenum begin_mode = 0;
-    std::vector<float> immediate;
-
-    // glInterleavedArrays.
     const unsigned char* array = nullptr;
     GLsizei array_stride = 0;
 
     GLenum error = GL_NO_ERROR;
+};
+
+extern gl_state g;
+
+// The layer's own machinery, apart from OpenGL's state (the caches, the
+// batch and the programs are kept in their own units).
+struct layer_state {
+    // The vertices between glBegin and glEnd.
+    bool in_begin = false;
+    GLenum begin_mode = 0;
+    std::vector<float> immediate;
+
     bool flat_reported = false;
 
-    // The clear colour, and a clear held back after a present (frame.cpp).
-    float clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // A clear held back after a present (frame.cpp), and fragment depths
+    // rounded to 16-bit steps (glff_canvas_frame).
     bool hold_clears = false;
-    // Fragment depths rounded to 16-bit steps (glff_canvas_frame).
     bool depth_16_steps = false;
     GLbitfield held_clear = 0;
     float held_clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-extern state g;
+extern layer_state layer;
 
 // Errors and capabilities (enable.cpp).
 void set_error(GLenum e);
 void unsupported(const char* what, GLenum value);  // printed, and GL_INVALID_ENUM
 void set_capability(GLenum cap, bool on);
+void set_capabilities(attribute_groups from);  // every capability as it is in from
 
 // Lights (lighting.cpp).
 bool is_light(GLenum id);

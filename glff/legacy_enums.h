@@ -61,6 +61,16 @@ constexpr GLenum TEXTURE_HEIGHT = 0x1001;
 constexpr GLenum RGB5_A1 = 0x8057;
 constexpr GLenum LUMINANCE = 0x1909;
 
+// glPushAttrib's groups the layer keeps (GL_COLOR_BUFFER_BIT and
+// GL_DEPTH_BUFFER_BIT are ES 3's too).
+constexpr GLbitfield CURRENT_BIT = 0x00000001;
+constexpr GLbitfield POLYGON_BIT = 0x00000008;
+constexpr GLbitfield LIGHTING_BIT = 0x00000040;
+constexpr GLbitfield FOG_BIT = 0x00000080;
+constexpr GLbitfield TRANSFORM_BIT = 0x00001000;
+constexpr GLbitfield ENABLE_BIT = 0x00002000;
+constexpr GLbitfield TEXTURE_BIT = 0x00040000;
+
 constexpr GLenum T4F_C4F_N3F_V4F = 0x2A2D;
 constexpr GLenum STACK_OVERFLOW = 0x0503;
 constexpr GLenum STACK_UNDERFLOW = 0x0504;

@@ -20,7 +20,7 @@ void glffLightfv(GLenum id, GLenum pname, const GLfloat* p) {
         unsupported("light", id);
         return;
     }
-    light_state& l = g.lights[id - E::LIGHT0];
+    light_state& l = g.lighting.lights[id - E::LIGHT0];
     const mat4& mv = g.modelview.back();
     switch (pname) {
     case E::AMBIENT: std::memcpy(l.ambient, p, sizeof l.ambient); break;
@@ -49,7 +49,7 @@ void glffLightf(GLenum id, GLenum pname, GLfloat v) {
         unsupported("light", id);
         return;
     }
-    light_state& l = g.lights[id - E::LIGHT0];
+    light_state& l = g.lighting.lights[id - E::LIGHT0];
     switch (pname) {
     case E::SPOT_EXPONENT:
         if (v < 0.0f || v > 128.0f) set_error(GL_INVALID_VALUE); else l.spot_exponent = v;
@@ -67,7 +67,7 @@ void glffLightf(GLenum id, GLenum pname, GLfloat v) {
 }
 
 void glffLightModeli(GLenum pname, GLint v) {
-    if (pname == E::LIGHT_MODEL_LOCAL_VIEWER) g.local_viewer = v != 0;
+    if (pname == E::LIGHT_MODEL_LOCAL_VIEWER) g.lighting.local_viewer = v != 0;
     else if (pname == E::LIGHT_MODEL_TWO_SIDE && v == 0) return;  // one-sided is the only kind drawn
     else unsupported("light model parameter", pname);
 }
@@ -78,7 +78,7 @@ void glffMaterialfv(GLenum face, GLenum pname, const GLfloat* p) {
         unsupported("material face", face);
         return;
     }
-    material_state& m = g.front;
+    material_state& m = g.lighting.front;
     switch (pname) {
     case E::AMBIENT: std::memcpy(m.ambient, p, sizeof m.ambient); break;
     case E::DIFFUSE: std::memcpy(m.diffuse, p, sizeof m.diffuse); break;
@@ -102,11 +102,11 @@ void glffMaterialf(GLenum face, GLenum pname, GLfloat v) {
         set_error(GL_INVALID_VALUE);
         return;
     }
-    if (face == GL_FRONT || face == GL_FRONT_AND_BACK) g.front.shininess = v;
+    if (face == GL_FRONT || face == GL_FRONT_AND_BACK) g.lighting.front.shininess = v;
 }
 
 void glffShadeModel(GLenum mode) {
-    if (mode == E::FLAT || mode == E::SMOOTH) g.shade_model = mode;
+    if (mode == E::FLAT || mode == E::SMOOTH) g.lighting.shade_model = mode;
     else set_error(GL_INVALID_ENUM);
 }
 

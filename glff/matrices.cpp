@@ -40,8 +40,8 @@ void normal_matrix(const mat4& a, float out[9]) {
 }
 
 namespace {
-mat4& current_matrix() { return g.matrix_mode == E::PROJECTION ? g.projection.back() : g.modelview.back(); }
-std::vector<mat4>& current_stack() { return g.matrix_mode == E::PROJECTION ? g.projection : g.modelview; }
+std::vector<mat4>& current_stack() { return g.transform.matrix_mode == E::PROJECTION ? g.projection : g.modelview; }
+mat4& current_matrix() { return current_stack().back(); }
 }  // namespace
 
 }  // namespace glff
@@ -51,7 +51,7 @@ using namespace glff;
 extern "C" {
 
 void glffMatrixMode(GLenum mode) {
-    if (mode == E::MODELVIEW || mode == E::PROJECTION) g.matrix_mode = mode;
+    if (mode == E::MODELVIEW || mode == E::PROJECTION) g.transform.matrix_mode = mode;
     else unsupported("matrix mode", mode);
 }
 void glffLoadIdentity(void) { current_matrix() = identity(); }
@@ -73,7 +73,7 @@ void glffFrustum(double l, double r, double b, double t, double n, double f) {
 }
 void glffPushMatrix(void) {
     std::vector<mat4>& s = current_stack();
-    const size_t depth = g.matrix_mode == E::PROJECTION ? 2 : 32;  // OpenGL's minimum stack depths
+    const size_t depth = g.transform.matrix_mode == E::PROJECTION ? 2 : 32;  // OpenGL's minimum stack depths
     if (s.size() >= depth) {
         set_error(E::STACK_OVERFLOW);
         return;

@@ -47,18 +47,18 @@ bool has_colour(const float* rgb) { return rgb[0] != 0.0f || rgb[1] != 0.0f || r
 bool prelit_inputs(std::vector<float>& key) {
     const mat4& mv = g.modelview.back();
     if (!rigid(mv)) return false;
-    const material_state& m = g.front;
+    const material_state& m = g.lighting.front;
     const bool material_specular = has_colour(m.specular);
     key.assign(kHead, 0.0f);
-    key[0] = g.normalize ? 1.0f : 0.0f;
+    key[0] = g.transform.normalize ? 1.0f : 0.0f;
     for (int i = 0; i < 3; ++i) {
-        key[2 + i] = m.emission[i] + g.model_ambient[i] * m.ambient[i];
+        key[2 + i] = m.emission[i] + g.lighting.model_ambient[i] * m.ambient[i];
         key[6 + i] = m.ambient[i];
         key[9 + i] = m.diffuse[i];
     }
     key[5] = clamp01(m.diffuse[3]);
     int lights = 0;
-    for (const light_state& l : g.lights) {
+    for (const light_state& l : g.lighting.lights) {
         if (!l.enabled) continue;
         if (material_specular && has_colour(l.specular)) return false;
         ++lights;

@@ -123,8 +123,8 @@ void point_attributes() {
 
 // Once, the first time something is drawn with flat shading.
 void report_flat_shading() {
-    if (g.shade_model == E::FLAT && !g.flat_reported) {
-        g.flat_reported = true;
+    if (g.lighting.shade_model == E::FLAT && !layer.flat_reported) {
+        layer.flat_reported = true;
         std::printf("glff: flat shading is drawn smooth\n");
         std::fflush(stdout);
     }

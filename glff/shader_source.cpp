@@ -151,7 +151,7 @@ shader_source variant_source(unsigned key) {
                   "#define SPOT %u\n#define SPECULAR %u\n#define DEPTH_16_STEPS %u\n",
                   unsigned(v.lighting), unsigned(v.local_viewer), unsigned(v.normalize), unsigned(v.texturing),
                   v.env_mode, v.fog_mode, v.light_count, unsigned(v.spot), unsigned(v.specular),
-                  unsigned(g.depth_16_steps));
+                  unsigned(layer.depth_16_steps));
     return {header, kVertexShader, kFragmentShader};
 }
 

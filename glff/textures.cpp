@@ -21,14 +21,14 @@ unsigned char through_5_bits(unsigned char v) {
 }  // namespace
 
 texture_state* bound_texture() {
-    if (g.bound_texture == 0) return nullptr;
-    auto it = g.textures.find(g.bound_texture);
+    if (g.texture.bound == 0) return nullptr;
+    auto it = g.textures.find(g.texture.bound);
     return it == g.textures.end() ? nullptr : &it->second;
 }
 
 // An image at level 0, and no mipmapping filter unless the image is a single texel.
 bool texturing_active() {
-    if (!g.texture_2d) return false;
+    if (!g.texture.enabled_2d) return false;
     const texture_state* t = bound_texture();
     if (!t || t->width <= 0 || t->height <= 0) return false;
     if (mipmapping(t->min_filter) && (t->width > 1 || t->height > 1)) return false;
@@ -50,7 +50,7 @@ void glffDeleteTextures(GLsizei n, const GLuint* names) {
     flush_batch();
     for (GLsizei i = 0; i < n; ++i) {
         g.textures.erase(names[i]);
-        if (g.bound_texture == names[i]) g.bound_texture = 0;
+        if (g.texture.bound == names[i]) g.texture.bound = 0;
     }
     glDeleteTextures(n, names);
 }
@@ -60,8 +60,8 @@ void glffBindTexture(GLenum target, GLuint name) {
         unsupported("texture target", target);
         return;
     }
-    if (name != g.bound_texture) flush_batch();
-    g.bound_texture = name;
+    if (name != g.texture.bound) flush_batch();
+    g.texture.bound = name;
     if (name != 0) g.textures[name];  // a name bound first is created by the bind
     glBindTexture(GL_TEXTURE_2D, name);
 }

@@ -47,13 +47,13 @@ bool load_uniforms() {
     const mat4& mv = g.modelview.back();
     uniform_matrix4(P->u_modelview, mv.m);
     uniform_matrix4(P->u_projection, g.projection.back().m);
-    if (g.lighting) {
+    if (g.lighting.enabled) {
         float nm[9];
         normal_matrix(mv, nm);
         uniform_matrix3(P->u_normal_matrix, nm);
-        const material_state& m = g.front;
+        const material_state& m = g.lighting.front;
         float base[4];
-        for (int i = 0; i < 4; ++i) base[i] = m.emission[i] + g.model_ambient[i] * m.ambient[i];
+        for (int i = 0; i < 4; ++i) base[i] = m.emission[i] + g.lighting.model_ambient[i] * m.ambient[i];
         uniform4fv(P->u_base, 1, base);
         uniform4fv(P->u_mat_ambient, 1, m.ambient);
         uniform4fv(P->u_mat_diffuse, 1, m.diffuse);
@@ -62,7 +62,7 @@ bool load_uniforms() {
         float amb[kLights * 4], dif[kLights * 4], spe[kLights * 4], pos[kLights * 4], spot[kLights * 4],
             att[kLights * 4];
         int n = 0;
-        for (const light_state& l : g.lights) {
+        for (const light_state& l : g.lighting.lights) {
             if (!l.enabled) continue;
             std::memcpy(amb + 4 * n, l.ambient, sizeof l.ambient);
             std::memcpy(dif + 4 * n, l.diffuse, sizeof l.diffuse);
@@ -85,12 +85,12 @@ bool load_uniforms() {
         }
     }
     if (tex) {
-        uniform4fv(P->u_env_color, 1, g.env_color);
+        uniform4fv(P->u_env_color, 1, g.texture.env_color);
         uniform1i(P->u_sampler, 0);
     }
     if (fog_mode_index() != 0) {
-        uniform3f(P->u_fog, g.fog_density, g.fog_start, g.fog_end);
-        uniform4fv(P->u_fog_color, 1, g.fog_color);
+        uniform3f(P->u_fog, g.fog.density, g.fog.start, g.fog.end);
+        uniform4fv(P->u_fog_color, 1, g.fog.color);
     }
     return true;
 }

@@ -32,21 +32,21 @@ variant unpack(unsigned key) {
 // Lighting's switches only with lighting on, the environment's only with texturing.
 unsigned variant_key(bool texturing) {
     variant v;
-    v.lighting = g.lighting;
+    v.lighting = g.lighting.enabled;
     if (v.lighting) {
-        v.local_viewer = g.local_viewer;
-        v.normalize = g.normalize;
+        v.local_viewer = g.lighting.local_viewer;
+        v.normalize = g.transform.normalize;
         bool specular = false;
-        for (const light_state& l : g.lights) {
+        for (const light_state& l : g.lighting.lights) {
             if (!l.enabled) continue;
             ++v.light_count;
             v.spot = v.spot || l.spot_cutoff != 180.0f;
             specular = specular || has_colour(l.specular);
         }
-        v.specular = specular && has_colour(g.front.specular);
+        v.specular = specular && has_colour(g.lighting.front.specular);
     }
     v.texturing = texturing;
-    if (texturing) v.env_mode = static_cast<unsigned>(env_mode_index(g.env_mode));
+    if (texturing) v.env_mode = static_cast<unsigned>(env_mode_index(g.texture.env_mode));
     v.fog_mode = static_cast<unsigned>(fog_mode_index());
     return pack(v);
 }
