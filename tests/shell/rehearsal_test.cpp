@@ -324,6 +324,27 @@ TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
     EXPECT_NE(log.find("Script not reloaded: " + problem), std::string::npos) << log;
 }
 
+// A file saved after the show read its tables and before the rehearsal began
+// (the show takes seconds to start up) is played from the first check on.
+TEST_F(RehearsalTest, AScriptSavedWhileTheShowStartsIsReadAtTheFirstCheck) {
+    test_support::temp_dir dir;
+    const std::string path = dir.path() + "/show.script";
+    const std::string original = format_script(builtin_tables());
+    write_text(path, original);
+    show_script script;
+    std::string error;
+    ASSERT_TRUE(read_script_file(path, script, error)) << error;
+    use_show_tables(script.tables());
+    write_text(path, replaced(original, "schedule efekt_03 22", "schedule efekt_03 21"));
+
+    testing::internal::CaptureStdout();
+    begin(20.0, path, &script);
+    EXPECT_TRUE(rehearsal_check_script());
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Script reloaded: " + path), std::string::npos) << log;
+}
+
 // A file handed over while rehearsing (as a page gets one dropped on it): read
 // at once whatever its time stamp, kept on a problem, then watched instead.
 TEST_F(RehearsalTest, AScriptHandedOverIsReadAtOnce) {
