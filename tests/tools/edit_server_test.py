@@ -9,7 +9,9 @@ a free port over real HTTP, with no page built:
 - a write that fails half-way (the server's file size limit below the text)
   leaves the old file whole;
 - a rehearsal of the desktop show (--rehearse --script FILE, offscreen video,
-  dummy sound) follows a save: its log says "Script reloaded: FILE".
+  dummy sound) follows a save: its log says "Script reloaded: FILE";
+- with --edit-sh (the page built): tools/edit.sh FILE, FILE named from the
+  caller's folder, starts it as the compiled-in tables, serves and saves it.
 """
 import argparse
 import http.client
@@ -258,9 +260,54 @@ class TheRehearsalFollowsASave(ServerTest):
             stop(show, reader)
 
 
+class EditScript(unittest.TestCase):
+    """tools/edit.sh itself, with the page built: FILE named from the caller's
+    folder, written with the compiled-in tables when missing, served and saved."""
+
+    def test_edit_sh_serves_the_page_and_saves_the_file(self):
+        if not options.edit_sh:
+            self.skipTest("no --edit-sh given (it needs the page built)")
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        with tempfile.TemporaryDirectory() as folder:
+            env = dict(os.environ, WEB_PORT=str(port))
+            if options.build:  # tools/web.sh takes it from the source folder
+                env["SHOW_BUILD_DIR"] = os.path.relpath(options.build, os.path.dirname(os.path.dirname(SERVER)))
+            proc = subprocess.Popen(["bash", os.path.abspath(options.edit_sh), "show.script"], cwd=folder, env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            try:
+                lines = []
+                for line in proc.stdout:  # the page's build first, if anything changed
+                    lines.append(line)
+                    if "Editing " in line:
+                        break
+                path = os.path.join(os.path.realpath(folder), "show.script")
+                self.assertIn("Editing %s at http://127.0.0.1:%d/index.html?edit=1" % (path, port), "".join(lines))
+                c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+                c.request("GET", "/index.html?edit=1")
+                self.assertEqual(c.getresponse().status, 200)
+                c.request("GET", "/script")
+                builtin = c.getresponse().read()
+                subprocess.run([options.show, "--write-script", os.path.join(folder, "builtin.script")], check=True,
+                               stdout=subprocess.DEVNULL)
+                with open(os.path.join(folder, "builtin.script"), "rb") as f:
+                    self.assertEqual(builtin, f.read(), "a missing file starts as the compiled-in tables")
+                changed = builtin.replace(b"schedule efekt_02 14.2\n", b"schedule efekt_02 14.5\n")
+                c.request("POST", "/save", changed, {"X-Show-Save": "1", "Origin": "http://127.0.0.1:%d" % port})
+                self.assertEqual(c.getresponse().status, 200)
+                c.close()
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), changed)
+            finally:
+                stop(proc)
+
+
 if __name__ == "__main__":
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--show", help="build/show_windowed, for the rehearsal beside the server")
     ap.add_argument("--data", help="the data pack's folder (default: the show's own search)")
+    ap.add_argument("--edit-sh", help="tools/edit.sh, to run it on a built page")
+    ap.add_argument("--build", help="the desktop build folder for --edit-sh (SHOW_BUILD_DIR)")
     options, rest = ap.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
