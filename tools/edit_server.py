@@ -32,6 +32,15 @@ MAX_BYTES = 1 << 20
 SAVE_HEADER = "X-Show-Save"
 
 
+def _umask():
+    mask = os.umask(0)  # read once, before any thread can create a file meanwhile
+    os.umask(mask)
+    return mask
+
+
+NEW_FILE_MODE = 0o666 & ~_umask()  # a file the first save creates, as open() would
+
+
 def write_whole(path, data):
     """Writes data to path through a synced temporary file beside it, renamed
     over it; on any failure the temporary file is removed and path is as it was."""
@@ -39,7 +48,7 @@ def write_whole(path, data):
     try:
         mode = os.stat(path).st_mode & 0o7777
     except FileNotFoundError:
-        mode = 0o666 & ~current_umask()
+        mode = NEW_FILE_MODE
     fd, temp = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".saving", dir=folder)
     try:
         with os.fdopen(fd, "wb") as f:
@@ -54,18 +63,15 @@ def write_whole(path, data):
         except FileNotFoundError:
             pass
         raise
-    # The rename itself reaches the disk with the folder's entry.
-    dir_fd = os.open(folder, os.O_RDONLY)
+    # The rename reaches the disk with the folder's entry; the save is done either way.
     try:
-        os.fsync(dir_fd)
-    finally:
-        os.close(dir_fd)
-
-
-def current_umask():
-    mask = os.umask(0)
-    os.umask(mask)
-    return mask
+        dir_fd = os.open(folder, os.O_RDONLY)
+        try:
+            os.fsync(dir_fd)
+        finally:
+            os.close(dir_fd)
+    except OSError:
+        pass
 
 
 class Refusal(Exception):

@@ -135,6 +135,20 @@ class SavesAndRefusals(ServerTest):
             self.assertNotIn(text, body, what)
         self.assertEqual(self.request("GET", "/index.html", headers={"Host": "evil.example"})[0], 403)
 
+    def test_the_first_save_makes_the_file(self):
+        os.unlink(self.path)
+        status, _, body = self.request("GET", "/script")
+        self.assertEqual(status, 404)
+        self.assertIn("cannot read %s: No such file or directory" % os.path.realpath(self.path),
+                      json.loads(body)["error"])
+        status, _, body = self.request("POST", "/save", b"first\n")
+        self.assertEqual(status, 200, body)
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), b"first\n")
+        umask = os.umask(0)
+        os.umask(umask)
+        self.assertEqual(os.stat(self.path).st_mode & 0o777, 0o666 & ~umask, "the mode open() would give")
+
     def test_refusals_say_why_and_write_nothing(self):
         origin = "http://127.0.0.1:%d" % self.port
         big = b"#" * ((1 << 20) + 1)
