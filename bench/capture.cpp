@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/capture.h"
+#include "capture/capture.h"
 
 int main(int argc, char** argv) {
     std::string size = "640x480", fps = "60", data = SHOW_BINARY_DIR "/data";

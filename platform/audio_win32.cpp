@@ -46,7 +46,7 @@ using audio_detail::succeed;
 constexpr REFERENCE_TIME BUFFER_DURATION = 2000000;  // 200 ms
 // Silence kept queued while nothing plays: none. (With 20 ms the play call
 // waited that much longer than the music took to be heard: measured under
-// Wine with tools/av_sync.py.)
+// Wine with tools/measure/av_sync.py.)
 constexpr int IDLE_AHEAD_MS = 0;
 // How far the device may fall behind the wall clock, all through a window,
 // before the mixer skips.

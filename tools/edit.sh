@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The show's editor with the desktop beside it: builds the page (tools/web.sh
 # --no-serve; only what changed) and serves it on 127.0.0.1 with a save that
-# writes FILE (default show.script), through tools/edit_server.py. A file not
+# writes FILE (default show.script), through tools/lib/edit_server.py. A file not
 # there yet is first written with the compiled-in tables. Beside it,
 #   build/show_windowed --rehearse --script FILE
 # plays the tables and follows every save. SHOW_BUILD_DIR names the desktop
@@ -25,4 +25,4 @@ if [ ! -e "$file" ]; then
   "$build/show_windowed" --write-script "$file"
 fi
 echo "Rehearse beside it: $build/show_windowed --rehearse --script $file"
-exec python3 tools/edit_server.py --file "$file" --dir build-web --port "${WEB_PORT:-8080}"
+exec python3 tools/lib/edit_server.py --file "$file" --dir build-web --port "${WEB_PORT:-8080}"

@@ -43,7 +43,7 @@ ln -sfn "$root/$build/data" "$asan/data"
   # intercept_tls_get_addr=0: see platform/gl_driver_resident.cpp; set here too for the test
   # programs that make their GL context without the window layer.
   export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
-  export LSAN_OPTIONS=suppressions=$root/tools/lsan_driver.supp:print_suppressions=0
+  export LSAN_OPTIONS=suppressions=$root/tools/lib/lsan_driver.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # The whole show through the fixed-function layer is a comparison of pictures, minutes long under
   # the sanitizers; the layer's own tests cover its memory use here.

@@ -6,12 +6,12 @@
 #    show_capture at the same time, start, seed and size (PSNR >= 40 dB each);
 #  - show_windowed.exe --start 85 to the end: exit 0, the Linux program's log
 #    lines (but the pixel format's number), sound recorded from the sink;
-#  - show_windowed.exe from 0: its sound against its picture (tools/av_sync.py);
+#  - show_windowed.exe from 0: its sound against its picture (tools/measure/av_sync.py);
 #  - the failure table: a missing data file, no sound server, a music file
 #    that is no music, no OpenGL (the message box is answered with xdotool);
 #  - the display-mode change: refused on a plain screen (-2, plays on in a
 #    window), made and undone inside a Wine virtual desktop;
-#  - the PNG and MP3 decoders against Linux's (tools/windows_media_check.sh);
+#  - the PNG and MP3 decoders against Linux's (tools/measure/windows_media_check.sh);
 #  - the engine's tests built for Windows.
 # SHOW_BUILD_DIR names the native build folder (default build).
 set -euo pipefail
@@ -42,7 +42,7 @@ step() { echo "-- $1 (${SECONDS}s)"; }
 app=$stage/tramvel-windows
 
 # Screen, sound server, Wine prefix.
-source tools/screen_and_sound.sh
+source tools/lib/screen_and_sound.sh
 start_xvfb screen "$stage"
 start_xvfb screen_no_gl "$stage" -extension GLX
 export DISPLAY=$screen
@@ -119,12 +119,12 @@ echo "recording: ${total} s, RMS ${rms} dBFS, sound from $(awk "BEGIN{printf \"%
 awk -v r="$rms" 'BEGIN{exit !(r != "-inf" && r + 0 > -50)}' || fail "no sound reached the sink (RMS $rms dBFS)"
 
 step "sound against picture: show_windowed.exe from 0, screen and sink"
-# The whole show in real time; tools/av_sync.py prints the offset of each
-# stretch. The target is +-40 ms, measured with tools/av_sync.sh on a quiet
+# The whole show in real time; tools/measure/av_sync.py prints the offset of each
+# stretch. The target is +-40 ms, measured with tools/measure/av_sync.sh on a quiet
 # machine; a loaded CI machine starves Wine's sound thread now and then, so
 # the stage fails only past 100 ms.
-"$build/tools/media_dump/media_dump" pcm "$build/data" "$stage/music.raw" >/dev/null
-(cd "$app" && python3 "$root/tools/av_sync.py" --capture "$root/$build/show_capture" --data "$root/$build/data" \
+"$build/tools/measure/media_dump/media_dump" pcm "$build/data" "$stage/music.raw" >/dev/null
+(cd "$app" && python3 "$root/tools/measure/av_sync.py" --capture "$root/$build/show_capture" --data "$root/$build/data" \
   --reference "$stage/music.raw" --seed 1 --limit 100 -- timeout 200 wine show_windowed.exe --seed 1) |
   tee "$stage/av_sync.log" | sed -n '/^player\|offsets\| s: /p' || true
 grep -q '^ok: offsets' "$stage/av_sync.log" || fail "sound and picture further apart than 100 ms, or not measured"
@@ -204,7 +204,7 @@ else
 fi
 
 step "WIC and Media Foundation against libpng and libmpg123"
-bash tools/windows_media_check.sh "$build" "$win" || fail "media decoders differ"
+bash tools/measure/windows_media_check.sh "$build" "$win" || fail "media decoders differ"
 
 step "the engine's tests under Wine"
 # One process per test, as ctest runs them natively (a test program's GL

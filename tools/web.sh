@@ -21,7 +21,7 @@ build=${SHOW_BUILD_DIR:-build}
 web=build-web
 
 # The data pack comes from the native build's generators.
-bash tools/data_pack.sh "$build"
+bash tools/lib/data_pack.sh "$build"
 
 emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DSHOW_DATA_DIR="$PWD/$build/data" >/dev/null
 cmake --build "$web" -j "$jobs"

@@ -20,7 +20,7 @@ build=${SHOW_BUILD_DIR:-build}
 win=build-win
 
 # The data pack comes from the native build's generators.
-bash tools/data_pack.sh "$build"
+bash tools/lib/data_pack.sh "$build"
 
 cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DSHOW_WINDOWS_TESTS=$tests >/dev/null

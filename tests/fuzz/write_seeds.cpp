@@ -5,8 +5,8 @@
 #include <string>
 
 #include "scene_fixtures.h"
-#include "tools/scene3ds/chunk_writer.h"
-#include "tools/scene3ds/town.h"
+#include "tools/generators/scene3ds/chunk_writer.h"
+#include "tools/generators/scene3ds/town.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ogl/track.h"
-#include "tools/scene3ds/chunk_writer.h"
+#include "tools/generators/scene3ds/chunk_writer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "scene_fixtures.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"
-#include "tools/scene3ds/chunk_writer.h"
+#include "tools/generators/scene3ds/chunk_writer.h"
 
 namespace {
 

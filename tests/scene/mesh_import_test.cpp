@@ -7,7 +7,7 @@
 
 #include "reader_support.h"
 #include "scene_fixtures.h"
-#include "tools/scene3ds/chunk_writer.h"
+#include "tools/generators/scene3ds/chunk_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // 3D Studio fixtures for the reader's tests and the fuzzer's seeds.
 #include "scene_fixtures.h"
 
-#include "tools/scene3ds/chunk_writer.h"
+#include "tools/generators/scene3ds/chunk_writer.h"
 
 namespace fixtures3ds {
 

@@ -1,4 +1,4 @@
-// Reading the show's own scene (the night town of tools/scene3ds) through a
+// Reading the show's own scene (the night town of tools/generators/scene3ds) through a
 // data name: every object, light, camera and track is logged and built.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/data_files.h"
 #include "reader_support.h"
 #include "support/temp_dir.h"
-#include "tools/scene3ds/town.h"
+#include "tools/generators/scene3ds/town.h"
 
 namespace {
 

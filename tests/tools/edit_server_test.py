@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The editor's save server (tools/edit_server.py), run as its own process on
+"""The editor's save server (tools/lib/edit_server.py), run as its own process on
 a free port over real HTTP, with no page built:
 
 - a save writes the file byte for byte, keeps its mode, leaves no temporary
@@ -27,7 +27,8 @@ import threading
 import time
 import unittest
 
-SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "edit_server.py")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SERVER = os.path.join(ROOT, "tools", "lib", "edit_server.py")
 OLD = b"# the old file\nschedule efekt_01 0.1\n"
 options = None
 
@@ -287,7 +288,7 @@ class EditScript(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             env = dict(os.environ, WEB_PORT=str(port))
             if options.build:  # tools/web.sh takes it from the source folder
-                env["SHOW_BUILD_DIR"] = os.path.relpath(options.build, os.path.dirname(os.path.dirname(SERVER)))
+                env["SHOW_BUILD_DIR"] = os.path.relpath(options.build, ROOT)
             proc = subprocess.Popen(["bash", os.path.abspath(options.edit_sh), "show.script"], cwd=folder, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             try:

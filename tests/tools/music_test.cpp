@@ -16,14 +16,14 @@
 #include "platform/data_files.h"
 #include "script/show_tables.h"
 #include "support/temp_dir.h"
-#include "tools/music/loudness.h"
+#include "tools/generators/music/loudness.h"
 
 namespace {
 
 using test_support::run_command;
 using test_support::temp_dir;
 
-const std::string tool = std::string(SHOW_BINARY_DIR) + "/tools/music/make_music";
+const std::string tool = std::string(SHOW_BINARY_DIR) + "/tools/generators/music/make_music";
 constexpr double TOLERANCE = 0.020;  // seconds between a marked moment and the music's onset
 
 std::string read_bytes(const std::string& path) {

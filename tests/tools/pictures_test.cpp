@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using test_support::run_command;
 using test_support::temp_dir;
 
-const std::string tool = std::string(SHOW_BINARY_DIR) + "/tools/pictures/make_pictures";
+const std::string tool = std::string(SHOW_BINARY_DIR) + "/tools/generators/pictures/make_pictures";
 
 struct expected_picture {
     const char* name;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ogl/track.h"
-#include "tools/scene3ds/chunk_writer.h"
-#include "tools/scene3ds/town.h"
+#include "tools/generators/scene3ds/chunk_writer.h"
+#include "tools/generators/scene3ds/town.h"
 
 using namespace scene3ds;
 

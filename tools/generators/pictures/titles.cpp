@@ -1,0 +1,358 @@
+// The lettered pictures: the title logo, the good-luck picture and the three greet pictures.
+#include <cmath>
+
+#include "tools/generators/pictures/pictures.h"
+
+namespace pictures {
+
+namespace {
+
+// The logo and good-luck pictures are shown 0.4 x 1.6 screen units per quarter
+// on a 4:3 screen, so a texture row covers 3/4 of a screen pixel: shapes are
+// drawn this much taller than they should look.
+constexpr float tall = 4.0f / 3.0f;
+
+// Lettering with a soft glow behind, a dark gap and a bright ring around it.
+struct title_look {
+    rgb glow;
+    int glow_grow, glow_blur;
+    rgb ring;
+    int gap, ring_width;  // ring_width 0: no ring
+};
+
+template <class Fill>
+void lay_title(canvas& c, const mask& ink, const title_look& look, Fill fill) {
+    mask halo = blur(grow(ink, look.glow_grow), look.glow_blur);
+    c.add(halo, look.glow);
+    if (look.ring_width > 0) {
+        mask inner = grow(ink, look.gap);
+        mask outer = grow(ink, look.gap + look.ring_width);
+        c.over(cut(outer, inner), look.ring);
+        c.over(cut(inner, ink), rgb{});
+    }
+    c.over(ink, fill);
+}
+
+// A four-pointed glint: hot core and thin rays, stretched down by aspect.
+void add_star(canvas& c, float cx, float cy, float size, float aspect, rgb colour) {
+    int r = static_cast<int>(size * aspect) + 2;
+    for (int y = static_cast<int>(cy) - r; y <= static_cast<int>(cy) + r; ++y)
+        for (int x = static_cast<int>(cx) - r; x <= static_cast<int>(cx) + r; ++x) {
+            if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
+            float dx = (x + 0.5f - cx) / size, dy = (y + 0.5f - cy) / (size * aspect);
+            float d = std::sqrt(dx * dx + dy * dy);
+            if (d >= 1) continue;
+            float fall = (1 - d) * (1 - d);
+            float core = std::exp(-d * d * 60.0f);
+            float rays = (std::exp(-dx * dx * size * size * 0.6f) + std::exp(-dy * dy * size * size * 0.6f)) * fall;
+            c.at(x, y) = c.at(x, y) + colour * (core + 0.8f * rays);
+        }
+}
+
+// Vertical extent of the ink in a mask (rows with any coverage).
+void ink_rows(const mask& m, int& top, int& bottom) {
+    top = m.h;
+    bottom = 0;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            if (m.v[static_cast<size_t>(y) * m.w + x] > 0.02f) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+                break;
+            }
+}
+
+}  // namespace
+
+namespace {
+
+// The logo effect draws strip k (a quarter of the picture) from
+// x = scale * (-0.84 + 0.4 k), 0.4 * width_scale wide, both scales growing
+// from the first beat on by 0.0005 and 0.0012 a step: neighbouring strips
+// overlap by (1 - scale / width_scale) of a strip. The whole word is up from
+// about step 263 to step 413 after that beat (8.1 s to 10.2 s of the show),
+// an overlap of 14 % to 19 %; the picture is laid out for the middle of that.
+float strip_overlap_at(int step) {
+    return 1.0f - (1.0f + 0.0005f * static_cast<float>(step)) / (1.0f + 0.0012f * static_cast<float>(step));
+}
+int logo_overlap(int strip) {
+    return static_cast<int>(std::lround(strip * 0.5f * (strip_overlap_at(263) + strip_overlap_at(413))));
+}
+
+// Reflected rows: row y of the reflection shows row source(y) of the word,
+// flipped and flattened below the rails.
+struct mirror {
+    int top, rows, ink_top, ink_bottom;
+    int source(int y) const { return ink_bottom - 1 - static_cast<int>(static_cast<float>(y) / 0.7f); }
+};
+
+}  // namespace
+
+// "TRAMVEL" in chrome-hot letters under a tram's overhead wire, above the rails,
+// with its reflection fading below. The picture is painted as the viewer sees
+// it (four strips less three overlaps wide) and then cut into the strips: each
+// strip takes its stretch of the view, and where neighbours overlap they share
+// the light, fading over from one to the other, so the wires and rails run on
+// evenly. Letters are never shared: each belongs whole to one strip (two, two,
+// two and one), so it stays sharp however far the overlap drifts, and the
+// letters sit at even gaps across the whole word. Sparks of the overhead line
+// fill the room after the last letter.
+canvas paint_logo(typesetter& type, int w, int h, int) {
+    const float sx = w / 512.0f, sy = h / 512.0f;
+    const int strip = w / 4, overlap = logo_overlap(strip), view_w = w - 3 * overlap;
+    auto strip_left = [&](int k) { return k * (strip - overlap); };  // in the view
+
+    // The word: one size, even gaps, each letter inside its strip's stretch
+    // with its ring (reach) clear of the stretch's ends.
+    const char* word = "TRAMVEL";
+    const int owner[7] = {0, 0, 1, 1, 2, 2, 3};
+    const float gap = 12 * sx, cap_height = 118 * sy, baseline = 292 * sy, margin = 14 * sx;
+    const int ring_gap = static_cast<int>(3 * sx), ring_width = static_cast<int>(3 * sx);
+    const float reach = static_cast<float>(ring_gap + ring_width + 1);
+    text_style style{font_sans_bold_oblique, 100, 100, 0};
+    style.em_y = 100 * cap_height / static_cast<float>(std::max(1, type.render(style, "E").ink.h));
+    float width_at_100[7];
+    for (int k = 0; k < 7; ++k)
+        width_at_100[k] = static_cast<float>(std::max(1, type.render(style, std::string(1, word[k])).ink.w));
+    // Where the word may start, for letter widths w[]: the tightest bounds.
+    auto start_range = [&](const float* widths, float& lo, float& hi) {
+        lo = margin + reach;
+        hi = 1e9f;
+        float at = 0;  // left of letter k relative to the start
+        for (int k = 0; k < 7; ++k) {
+            const float right = at + widths[k];
+            if (k == 6) hi = std::min(hi, view_w - margin - reach - right);
+            else if (owner[k + 1] != owner[k]) {
+                hi = std::min(hi, strip_left(owner[k]) + strip - reach - right);
+                lo = std::max(lo, strip_left(owner[k + 1]) + reach - (right + gap));
+            }
+            at = right + gap;
+        }
+    };
+    // The widest letters that leave a few pixels of play, the word as near the middle as they allow.
+    float em_x = 120 * sx, lo = 0, hi = -1;
+    for (; em_x > 20 * sx; em_x -= 0.5f * sx) {
+        float widths[7];
+        for (int k = 0; k < 7; ++k) widths[k] = width_at_100[k] * em_x / 100 + 1;
+        start_range(widths, lo, hi);
+        if (hi - lo >= 4 * sx) break;
+    }
+    style.em_x = em_x;
+    text_run letters[7];
+    float widths[7];
+    for (int k = 0; k < 7; ++k) {
+        letters[k] = type.render(style, std::string(1, word[k]));
+        widths[k] = static_cast<float>(letters[k].ink.w);
+    }
+    start_range(widths, lo, hi);
+    float total = 6 * gap;
+    for (float v : widths) total += v;
+    const float start = std::clamp((view_w - total) / 2, lo + 1, std::max(lo + 1, hi - 1));
+    mask ink(view_w, h), owned_ink[4] = {mask(view_w, h), mask(view_w, h), mask(view_w, h), mask(view_w, h)};
+    float at = start, word_right = start;
+    for (int k = 0; k < 7; ++k) {
+        const int x = static_cast<int>(std::lround(at)), y = static_cast<int>(baseline) - letters[k].baseline_y;
+        stamp(ink, letters[k].ink, x, y);
+        stamp(owned_ink[owner[k]], letters[k].ink, x, y);
+        word_right = at + widths[k];
+        at = word_right + gap;
+    }
+    int top = 0, bottom = 0;
+    ink_rows(ink, top, bottom);
+    const float span = static_cast<float>(std::max(1, bottom - top));
+    const mirror reflection{static_cast<int>(362 * sy), static_cast<int>(120 * sy), top, bottom};
+
+    canvas c(view_w, h);
+    // Overhead line: a sagging messenger wire, a straight contact wire, droppers.
+    mask wires(view_w, h), droppers(view_w, h);
+    const float x0 = 20 * sx, x1 = view_w - 20 * sx, y_hang = 92 * sy, sag = 26 * sy, y_contact = 136 * sy;
+    auto messenger = [&](float x) {
+        float u = (x - x0) / (x1 - x0) * 2 - 1;
+        return y_hang + sag * (1 - u * u);
+    };
+    for (int i = 0; i < 48; ++i) {
+        float a = lerp(x0, x1, i / 48.0f), b = lerp(x0, x1, (i + 1) / 48.0f);
+        paint_stroke(wires, a, messenger(a), b, messenger(b), 1.1f * sx, 1.1f * sx);
+    }
+    paint_stroke(wires, x0, y_contact, x1, y_contact, 1.3f * sx, 1.3f * sx);
+    for (int i = 1; i < 10; ++i) {
+        float x = lerp(x0, x1, i / 10.0f);
+        paint_stroke(droppers, x, messenger(x), x, y_contact, 0.6f * sx, 0.6f * sx);
+    }
+    c.add(blur(wires, static_cast<int>(3 * sx)), rgb{0.15f, 0.25f, 0.6f});
+    c.over(wires, rgb{0.55f, 0.78f, 1.0f});
+    c.add(droppers, rgb{0.3f, 0.45f, 0.7f});
+
+    // Rails below the word, on sleepers.
+    mask rails(view_w, h), sleepers(view_w, h);
+    const float rail_a = 338 * sy, rail_b = 352 * sy;
+    paint_stroke(rails, x0, rail_a, x1, rail_a, 1.4f * sx, 1.4f * sx);
+    paint_stroke(rails, x0, rail_b, x1, rail_b, 1.6f * sx, 1.6f * sx);
+    for (float x = x0 + 8 * sx; x < x1 - 4 * sx; x += 19 * sx)
+        paint_rect(sleepers, x, rail_a - 3 * sy, x + 7 * sx, rail_b + 5 * sy, 1.5f * sx);
+    c.add(sleepers, rgb{0.32f, 0.2f, 0.14f});
+    c.add(blur(rails, static_cast<int>(3 * sx)), rgb{0.5f, 0.22f, 0.05f});
+    c.over(rails, rgb{1.0f, 0.72f, 0.4f});
+
+    // The word: violet glow, ice ring, chrome fill hot above its horizon line.
+    const title_look look{{0.42f, 0.22f, 0.95f}, static_cast<int>(5 * sx), static_cast<int>(7 * sx),
+                          {0.6f, 0.9f, 1.0f}, ring_gap, ring_width};
+    auto chrome = [&](int, int y) {
+        float t = (static_cast<float>(y) - static_cast<float>(top)) / span;
+        if (t < 0.5f) return mix(rgb{1.0f, 1.0f, 1.0f}, rgb{1.0f, 0.86f, 0.45f}, t / 0.5f);
+        if (t < 0.54f) return rgb{1.0f, 0.97f, 0.85f};
+        return gradient({{1.0f, 0.6f, 0.12f}, {1.0f, 0.35f, 0.15f}, {0.9f, 0.12f, 0.45f}}, (t - 0.54f) / 0.46f);
+    };
+    lay_title(c, ink, look, chrome);
+
+    // Its reflection in the rails' shine: flipped, flattened, fading out.
+    for (int y = 0; y < reflection.rows && reflection.top + y < h; ++y) {
+        const int src = reflection.source(y);
+        if (src < top) break;
+        float fade = 0.34f * std::pow(1 - static_cast<float>(y) / static_cast<float>(reflection.rows), 1.6f);
+        for (int x = 0; x < view_w; ++x) {
+            float a = ink.get(x, src);
+            if (a > 0) c.at(x, reflection.top + y) = c.at(x, reflection.top + y) + chrome(x, src) * (a * fade);
+        }
+    }
+
+    // Sparks where the pantograph would touch the wire, and on the rails, after the word.
+    const float spark_x = (word_right + x1) / 2;
+    add_star(c, spark_x, y_contact, 26 * sx, tall, rgb{0.85f, 0.92f, 1.0f});
+    add_star(c, spark_x + 10 * sx, rail_a, 20 * sx, tall, rgb{1.0f, 0.8f, 0.45f});
+    c.fade_edges(static_cast<int>(12 * sx));
+
+    // What belongs to each strip alone: its letters with their rings, and their reflections.
+    mask owned[4];
+    for (int s = 0; s < 4; ++s) {
+        owned[s] = grow(owned_ink[s], static_cast<int>(reach));
+        for (int y = 0; y < reflection.rows && reflection.top + y < h; ++y) {
+            const int src = reflection.source(y);
+            if (src < top) break;
+            for (int x = 0; x < view_w; ++x)
+                owned[s].at(x, reflection.top + y) = std::max(owned[s].get(x, reflection.top + y), owned[s].get(x, src));
+        }
+    }
+
+    // Cut the view into the strips. Strip s shows view columns from strip_left(s) on;
+    // over the overlap with its right neighbour its share falls from 1 to 0.
+    canvas out(w, h);
+    for (int s = 0; s < 4; ++s)
+        for (int col = 0; col < strip; ++col) {
+            const int u = strip_left(s) + col;
+            for (int y = 0; y < h; ++y) {
+                float share = 1;
+                auto split = [&](int left_strip, float ramp) {  // share of left_strip in a shared column
+                    const float a = owned[left_strip].get(u, y), b = owned[left_strip + 1].get(u, y);
+                    return (a + (1 - a) * (1 - b) * ramp) / (1 + a * b);
+                };
+                if (s < 3 && col >= strip - overlap) share = split(s, (strip - col - 0.5f) / overlap);
+                else if (s > 0 && col < overlap) share = 1 - split(s - 1, (overlap - col - 0.5f) / overlap);
+                out.at(s * strip + col, y) = c.at(u, y) * share;
+            }
+        }
+    return out;
+}
+
+// "GOOD" over "LUCK", one letter to each quarter of the picture, so the strips
+// that replace the logo bring whole letters; glints scattered between.
+canvas paint_good_luck(typesetter& type, int w, int h, int) {
+    canvas c(w, h);
+    const float sx = w / 512.0f, sy = h / 512.0f;
+    const text_style style{font_sans_bold, 88 * sx, 112 * tall * sy, 0};
+    const char* rows[2] = {"GOOD", "LUCK"};
+    const float baselines[2] = {205 * sy, 410 * sy};
+    const float cap = 0.73f * style.em_y;
+    const title_look look{{0.05f, 0.45f, 0.4f}, static_cast<int>(4 * sx), static_cast<int>(8 * sx),
+                          {1.0f, 0.78f, 0.3f}, static_cast<int>(3 * sx), static_cast<int>(3 * sx)};
+    for (int r = 0; r < 2; ++r) {
+        mask ink(w, h);
+        for (int i = 0; i < 4; ++i) {
+            text_run letter = type.render(style, std::string(1, rows[r][i]));
+            // The arrangement outgrows the screen, on the right most: the outer letters sit inward.
+            const float inward[4] = {4, 0, 0, -8};
+            float centre = (64 + 128 * i + inward[i]) * sx;
+            stamp(ink, letter.ink, static_cast<int>(centre - letter.ink.w / 2.0f),
+                  static_cast<int>(baselines[r]) - letter.baseline_y);
+        }
+        const float top = baselines[r] - cap;
+        lay_title(c, ink, look, [&](int, int y) {
+            float t = (static_cast<float>(y) - top) / cap;
+            return gradient({{0.92f, 1.0f, 0.96f}, {0.45f, 1.0f, 0.6f}, {0.1f, 0.8f, 0.85f}}, t);
+        });
+    }
+    const float glints[][3] = {{30, 70, 14},  {230, 60, 10}, {480, 90, 16}, {120, 245, 12}, {395, 250, 18},
+                               {20, 300, 9},  {270, 450, 13}, {492, 440, 10}, {150, 470, 8}, {340, 40, 8}};
+    for (const auto& g : glints) add_star(c, g[0] * sx, g[1] * sy, g[2] * sx, tall, rgb{1.0f, 0.9f, 0.6f});
+    c.fade_edges(static_cast<int>(6 * sx));
+    return c;
+}
+
+namespace {
+
+struct greet_set {
+    rgb hue;
+    const char* names[4];
+};
+
+// Three pictures of four thanks each, one colour to each picture.
+const greet_set greet_sets[3] = {
+    {{1.0f, 0.72f, 0.25f}, {"Mesa", "SDL", "libpng", "zlib"}},
+    {{0.3f, 0.82f, 1.0f}, {"mpg123", "OpenMPT", "FreeType", "LAME"}},
+    {{1.0f, 0.42f, 0.85f}, {"FFmpeg", "GCC", "CMake", "Debian"}},
+};
+
+}  // namespace
+
+// Four strips of "thanks <name>": a wide bold name, a light "thanks" before it
+// and a streak of light through the strip, all kept inside the strip's rows.
+canvas paint_greets(typesetter& type, int w, int h, int variant) {
+    canvas c(w, h);
+    const greet_set& set = greet_sets[std::clamp(variant, 0, 2)];
+    const float sy = h / 256.0f, sx = w / 512.0f;
+    const int rows = static_cast<int>(greet_strip_rows * sy);
+    for (int j = 0; j < 4; ++j) {
+        const int band_top = j * rows, band_bottom = band_top + rows;
+        text_style name_style{font_sans_bold, 62 * sx, 46 * sy, 1.5f * sx};
+        text_style thanks_style{font_sans, 24 * sx, 22 * sy, 0.5f * sx};
+        text_run name = type.render(name_style, set.names[j]);
+        if (name.ink.w > static_cast<int>(360 * sx)) {  // long names narrow, never shrink in height
+            name_style.em_x *= 360 * sx / static_cast<float>(name.ink.w);
+            name = type.render(name_style, set.names[j]);
+        }
+        text_run thanks = type.render(thanks_style, "thanks");
+        const int gap = static_cast<int>(12 * sx);
+        const int total = thanks.ink.w + gap + name.ink.w;
+        const int left = (w - total) / 2, baseline = band_top + static_cast<int>(40 * sy);
+        mask name_ink(w, h), thanks_ink(w, h);
+        stamp(thanks_ink, thanks.ink, left, baseline - thanks.baseline_y);
+        stamp(name_ink, name.ink, left + thanks.ink.w + gap, baseline - name.baseline_y);
+
+        // Nothing may reach a neighbouring strip: light fades to nothing at the band's edges.
+        auto in_band = [&](int y) {
+            return smoothstep(static_cast<float>(band_top), band_top + 4 * sy, static_cast<float>(y)) *
+                   smoothstep(static_cast<float>(band_bottom), band_bottom - 4 * sy, static_cast<float>(y));
+        };
+        mask streak(w, h);
+        const float mid = band_top + rows * 0.55f;
+        paint(streak, 0, mid - 3, static_cast<float>(w), mid + 3, [&](float x, float y) {
+            float u = std::fabs(x / w * 2 - 1);
+            return std::fabs(y - mid) - 1.4f * sy * (1 - u * u);
+        });
+        mask glow = blur(grow(name_ink, static_cast<int>(2 * sx)), static_cast<int>(3 * sx));
+        c.add(blur(streak, static_cast<int>(2 * sy)), [&](int x, int y) {
+            float u = std::fabs((x + 0.5f) / w * 2 - 1);
+            return set.hue * (in_band(y) * (1 - u) * 1.2f);
+        });
+        c.add(glow, [&](int, int y) { return set.hue * (0.75f * in_band(y)); });
+        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.25f));
+        c.over(name_ink, [&](int, int y) {
+            float t = (static_cast<float>(y) - (baseline - 36 * sy)) / (47 * sy);
+            return gradient({{1, 1, 1}, {1, 1, 1}, mix(set.hue, rgb{1, 1, 1}, 0.35f)}, t);
+        });
+    }
+    c.fade_edges(2);
+    return c;
+}
+
+}  // namespace pictures
