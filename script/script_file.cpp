@@ -186,6 +186,8 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
     while (std::getline(in, line)) {
         ++line_no;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A NUL ends a number's or a label's text early for the C library and the player.
+        if (line.find('\0') != std::string::npos) return fail(line_no, "a NUL byte: not a line of text");
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         last_line = line_no;

@@ -202,7 +202,14 @@ void rehearsal_begin(const rehearsal_config& config, double start) {
     g.config = config;
     if (g.config.fps <= 0) g.config.fps = 60;
     g.fps_since = platform::counter();
-    if (!g.config.script_path.empty()) read_script_text(g.script_text);
+    // The watch starts from the file as it is now. One saved while the show started
+    // up holds other tables than those read at the start: it is read at the first check.
+    if (!g.config.script_path.empty() && read_script_text(g.script_text)) {
+        show_script now;
+        std::string error;
+        g.script_unread = !parse_script(g.script_text, g.config.script_path, now, error) ||
+                          format_script(now.tables()) != format_script(show_tables());
+    }
     load_font();
     rehearsal_seek(start);
 }

@@ -59,15 +59,17 @@ if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_FUZZ=ON -DSHOW_SANITIZE=ON \
     -DSHOW_DATA=OFF
   cmake --build "$fuzz" -j "$jobs" --target fuzz_read_scene fuzz_read_scene_seeds fuzz_load_png fuzz_load_png_stb \
-    fuzz_load_bmp fuzz_image_seeds
+    fuzz_load_bmp fuzz_image_seeds fuzz_read_script fuzz_read_script_seeds
   corpus=$fuzz/corpus
-  rm -rf "$corpus" && mkdir -p "$corpus/read_scene" "$corpus/load_png" "$corpus/load_bmp" "$fuzz/crashes"
+  rm -rf "$corpus" && mkdir -p "$corpus/read_scene" "$corpus/load_png" "$corpus/load_bmp" "$corpus/read_script" \
+    "$fuzz/crashes"
   "$fuzz/tests/fuzz/fuzz_read_scene_seeds" "$corpus/read_scene"
+  "$fuzz/tests/fuzz/fuzz_read_script_seeds" "$corpus/read_script"
   # The PNG seeds include the first build's data-pack pictures that fit the cap;
   # both PNG decoders start from them.
   "$fuzz/tests/fuzz/fuzz_image_seeds" "$corpus/load_png" "$corpus/load_bmp" "$build/data"
   cp -r "$corpus/load_png" "$corpus/load_png_stb"
-  for target in read_scene load_png load_png_stb load_bmp; do
+  for target in read_scene load_png load_png_stb load_bmp read_script; do
     echo "-- fuzz_$target"
     log=$fuzz/fuzz_$target.log
     if ! ASAN_OPTIONS=detect_leaks=1 "$fuzz/tests/fuzz/fuzz_$target" "$corpus/$target" -runs=20000 -seed=1 \

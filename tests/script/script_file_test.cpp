@@ -145,6 +145,9 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
         {"negative cue speed", minimal_with("cue 0 0 0 0", "cue 0 0 -0.01 -1"), 6, "cue speed -0.01 lies outside"},
         {"a mark inside the text", "schedule efekt_01 0.1\n\xEF\xBB\xBFsync 0 \"start\"\n", 2,
          "unknown table '\xEF\xBB\xBFsync'"},
+        // A NUL byte ended a number's text early (and a label's for the player): a binary file, not a script.
+        {"a NUL byte after a number", minimal_with("sync 0 ", std::string("sync 0\0x ", 9)), 4, "a NUL byte"},
+        {"a NUL byte in a label", minimal_with("\"start\"", std::string("\"st\0art\"", 8)), 4, "a NUL byte"},
     };
     for (const Case& c : cases) {
         show_script s;

@@ -286,15 +286,21 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// The text written to dir/show.script and its tables played, as --script does.
+std::string play_file(const test_support::temp_dir& dir, const std::string& text, show_script& script) {
+    const std::string path = dir.path() + "/show.script";
+    write_text(path, text);
+    std::string error;
+    EXPECT_TRUE(read_script_file(path, script, error)) << error;
+    use_show_tables(script.tables());
+    return path;
+}
+
 TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
     test_support::temp_dir dir;
-    const std::string path = dir.path() + "/show.script";
-    const std::string original = format_script(builtin_tables());
-    write_text(path, original);
     show_script script;
-    std::string error;
-    ASSERT_TRUE(read_script_file(path, script, error)) << error;
-    use_show_tables(script.tables());
+    const std::string original = format_script(builtin_tables());
+    const std::string path = play_file(dir, original, script);
 
     testing::internal::CaptureStdout();
     begin(20.0, path, &script);
@@ -322,6 +328,23 @@ TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Script reloaded: " + path), std::string::npos) << log;
     EXPECT_NE(log.find("Script not reloaded: " + problem), std::string::npos) << log;
+}
+
+// A file saved after the show read its tables and before the rehearsal began
+// (the show takes seconds to start up) is played from the first check on.
+TEST_F(RehearsalTest, AScriptSavedWhileTheShowStartsIsReadAtTheFirstCheck) {
+    test_support::temp_dir dir;
+    show_script script;
+    const std::string original = format_script(builtin_tables());
+    const std::string path = play_file(dir, original, script);
+    write_text(path, replaced(original, "schedule efekt_03 22", "schedule efekt_03 21"));
+
+    testing::internal::CaptureStdout();
+    begin(20.0, path, &script);
+    EXPECT_TRUE(rehearsal_check_script());
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Script reloaded: " + path), std::string::npos) << log;
 }
 
 // A file handed over while rehearsing (as a page gets one dropped on it): read
