@@ -261,10 +261,14 @@ double timeline_edit::snap(double t, const snap_rule& rule, timeline_lane lane) 
     return frame_time(std::lround(t * fps), fps);
 }
 
-bool timeline_edit::judge(const std::function<bool(show_script&, std::string&)>& change, show_script& out,
-                          std::string& text, std::string& error) const {
+const std::string& timeline_edit::base(bool before_group) const {
+    return before_group && grouping_ && group_started_ ? history_[at_ - 1] : history_[at_];
+}
+
+bool timeline_edit::judge(const std::function<bool(show_script&, std::string&)>& change, const std::string& from,
+                          show_script& out, std::string& text, std::string& error) const {
     show_script work;
-    if (!parse_script(history_[at_], name_, work, error)) return false;  // the text in use always reads
+    if (!parse_script(from, name_, work, error)) return false;  // a text of the history always reads
     if (!change(work, error)) return false;
     text = format_script(work.tables(), static_cast<int>(work.schedule.size()));
     if (!parse_script(text, name_, out, error)) return false;
@@ -275,10 +279,11 @@ bool timeline_edit::judge(const std::function<bool(show_script&, std::string&)>&
     return true;
 }
 
-bool timeline_edit::edit(const std::function<bool(show_script&, std::string&)>& change, std::string& error) {
+bool timeline_edit::edit(const std::function<bool(show_script&, std::string&)>& change, std::string& error,
+                         bool before_group) {
     show_script fresh;
     std::string text;
-    if (!judge(change, fresh, text, error)) return false;
+    if (!judge(change, base(before_group), fresh, text, error)) return false;
     error.clear();
     if (text == history_[at_]) return true;
     if (grouping_ && group_started_) {
@@ -297,17 +302,19 @@ bool timeline_edit::preview(const std::function<bool(show_script&, std::string&)
                             std::vector<reaction_shift>& shifts, std::string& error) const {
     show_script fresh;
     std::string text;
-    if (!judge(change, fresh, text, error)) return false;
+    if (!judge(change, history_[at_], fresh, text, error)) return false;
     shifts = reaction_shifts(script_, fresh);
     return true;
 }
 
 bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item anchor, double to,
                          const snap_rule& rule, std::string& error) {
-    if (!valid(script_, anchor)) return no_such_item(anchor, error);
+    show_script from;
+    if (!parse_script(base(true), name_, from, error)) return false;
+    if (!valid(from, anchor)) return no_such_item(anchor, error);
     const double gap = 1.0 / (rule.fps > 0 ? rule.fps : 60);
-    const selection sel(script_, items);
-    double dt = snap(to, rule, anchor.lane) - time_of(script_, anchor);
+    const selection sel(from, items);
+    double dt = snap(to, rule, anchor.lane) - time_of(from, anchor);
     // The amount is cut where an item would come within a frame of an item
     // left out of the move, or below 0; items already closer stay where they are.
     double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
@@ -317,19 +324,15 @@ bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item 
         for (int i = 0; i < n; ++i) {
             if (!chosen[i]) continue;
             const timeline_lane l = static_cast<timeline_lane>(lane);
-            const double t = time_of(script_, {l, i});
+            const double t = time_of(from, {l, i});
             int before = i - 1, after = i + 1;
             while (before >= 0 && chosen[before]) --before;
             while (after < n && chosen[after]) ++after;
-            lo = std::max(lo, (before >= 0 ? time_of(script_, {l, before}) + gap : 0.0) - t);
-            if (after < n) hi = std::min(hi, time_of(script_, {l, after}) - gap - t);
+            lo = std::max(lo, (before >= 0 ? time_of(from, {l, before}) + gap : 0.0) - t);
+            if (after < n) hi = std::min(hi, time_of(from, {l, after}) - gap - t);
         }
     }
     dt = std::min(std::max(dt, std::min(lo, 0.0)), std::max(hi, 0.0));
-    if (dt == 0.0) {
-        error.clear();
-        return true;
-    }
     return edit(
         [&](show_script& s, std::string&) {
             for (int lane = 0; lane < 3; ++lane)
@@ -337,7 +340,7 @@ bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item 
                     if (sel.chosen[lane][i]) time_of(s, {static_cast<timeline_lane>(lane), static_cast<int>(i)}) += dt;
             return true;
         },
-        error);
+        error, true);
 }
 
 bool timeline_edit::set_time(timeline_item item, double t, std::string& error) {
@@ -474,6 +477,8 @@ void timeline_edit::begin_group() {
 }
 
 void timeline_edit::end_group() {
+    // A drag that came back where it began is no edit.
+    if (group_started_ && history_[at_] == history_[at_ - 1]) history_.resize(at_--);
     grouping_ = false;
     group_started_ = false;
 }

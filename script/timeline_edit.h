@@ -68,7 +68,9 @@ public:
     // Moves the items by one amount, so that `anchor` (one of them) lands on
     // `to` snapped; the amount is cut so that no item reaches an item of its
     // table left out of the move (one frame stays between them) or goes
-    // below 0. Moving nowhere is no edit.
+    // below 0. Moving nowhere is no edit. Within a group the moves start
+    // from the tables before the group (a drag's last move decides, however
+    // many came before it).
     bool move(const std::vector<timeline_item>& items, timeline_item anchor, double to, const snap_rule& rule,
               std::string& error);
     // One item's time as typed (not snapped, not cut: the reader judges).
@@ -108,9 +110,12 @@ private:
     bool grouping_ = false;
     bool group_started_ = false;
 
-    bool edit(const std::function<bool(show_script&, std::string&)>& change, std::string& error);
-    bool judge(const std::function<bool(show_script&, std::string&)>& change, show_script& out, std::string& text,
-               std::string& error) const;
+    // The text edits start from: the group's first state before it for a move.
+    const std::string& base(bool before_group) const;
+    bool edit(const std::function<bool(show_script&, std::string&)>& change, std::string& error,
+              bool before_group = false);
+    bool judge(const std::function<bool(show_script&, std::string&)>& change, const std::string& from,
+               show_script& out, std::string& text, std::string& error) const;
     bool preview(const std::function<bool(show_script&, std::string&)>& change, std::vector<reaction_shift>& shifts,
                  std::string& error) const;
 };

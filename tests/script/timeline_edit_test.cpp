@@ -200,10 +200,17 @@ TEST(TimelineEditTest, UndoAndRedoGiveEachEarlierFileBackExactly) {
     files.push_back(e.text());
     // A drag's many moves undo as one.
     e.begin_group();
-    for (double t = 30.0; t < 31.0; t += 0.1)
-        ASSERT_TRUE(e.move({{lane::sync, 13}}, {lane::sync, 13}, t, frames_only(), error));
+    for (int k = 1; k <= 40; ++k)
+        ASSERT_TRUE(e.move({{lane::sync, 12}, {lane::sync, 13}}, {lane::sync, 13}, 29.0 + k / 7.0, frames_only(), error));
     e.end_group();
     files.push_back(e.text());
+    // A drag that comes back where it began leaves no undo step.
+    e.begin_group();
+    ASSERT_TRUE(e.move({{lane::cue, 3}}, {lane::cue, 3}, 23.5, frames_only(), error));
+    ASSERT_TRUE(e.move({{lane::cue, 3}}, {lane::cue, 3}, 23.0, frames_only(), error));
+    e.end_group();
+    EXPECT_EQ(e.text(), files.back());
+    EXPECT_EQ(e.undo_levels(), 4);
     ASSERT_TRUE(e.remove({{lane::cue, 1}}, error));
     files.push_back(e.text());
     for (size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i], files[i - 1]) << i;
