@@ -691,6 +691,7 @@ var ShowEditor = (function () {
 
   function bench() {
     var report = '';
+    var median = function (a) { a = a.slice().sort(function (x, y) { return x - y; }); return a[a.length >> 1]; };
     [5, 45, 89].forEach(function (at) {
       seek(at);
       Module.ccall('web_edit_draw_now', null, [], []);
@@ -698,28 +699,34 @@ var ShowEditor = (function () {
       // The sync event before the playhead moved a frame later and back (each a real edit, undone).
       var s = ed.tables.sync, i = 0;
       while (i + 1 < s.length && s[i + 1].time <= at) ++i;
-      var times = [];
+      var times = [], editing = [], timeline = [], drawing = [];
       for (var round = 0; round < 20; ++round) {
         var began = performance.now();
         if (round % 2 === 0) {
-          ed.selection = {};
-          ed.selection['1:' + i] = true;
-          ed.drag = { lane: 1, index: i };
-          move(s[i].time + 1 / FPS, true);
-          ed.drag = null;
+          Module.ccall('web_edit_move', 'string', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
+                       ['1:' + i, 1, i, s[i].time + 1 / FPS, 0, 0, 0]);
         } else {
-          undo();
+          Module.ccall('web_edit_undo', 'number');
         }
+        var edited = performance.now();
+        refresh();
+        var refreshed = performance.now();
         Module.ccall('web_edit_draw_now', null, [], []);
-        times.push(performance.now() - began);
+        var drawn = performance.now();
+        times.push(drawn - began);
+        editing.push(edited - began);
+        timeline.push(refreshed - edited);
+        drawing.push(drawn - refreshed);
       }
       times.sort(function (a, b) { return a - b; });
-      var line = 'edit to frame at ' + at + ' s: median ' + times[times.length >> 1].toFixed(1) + ' ms, slowest ' +
-                 times[times.length - 1].toFixed(1) + ' ms (' + times.length + ' edits, sync ' + i + ' moved and back)';
+      var line = 'edit to frame at ' + at + ' s: median ' + median(times).toFixed(1) + ' ms, slowest ' +
+                 times[times.length - 1].toFixed(1) + ' ms (' + times.length + ' edits, sync ' + i +
+                 ' moved a frame and back); medians: the edit and the show\'s seek ' + median(editing).toFixed(1) +
+                 ' ms, the timeline\'s tables ' + median(timeline).toFixed(1) + ' ms, the frame drawn and finished ' +
+                 median(drawing).toFixed(1) + ' ms';
       console.log(line);
       report += line + '\n';
     });
-    ed.selection = {};
     Module.editBenchReport = report;
     if (params.get('post') === '1') fetch('/bench', { method: 'POST', body: report });
   }

@@ -16,6 +16,8 @@ and keys through the DevTools protocol; the saved file is the oracle:
 - Insert on the sync lane shows the reactions it shifts before it is made.
 
 --shots DIR keeps a screenshot of the editor (editor.png) to look at.
+--bench runs the editor's bench instead (index.html?edit=1&bench=1): the time
+from an edit to its frame on the canvas at 5, 45 and 89 s, printed.
 """
 import argparse
 import json
@@ -222,6 +224,7 @@ def main():
     ap.add_argument("--web-dir", required=True)
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--shots", help="keep a screenshot of the editor here (editor.png)")
+    ap.add_argument("--bench", action="store_true", help="print the edit-to-frame bench instead")
     o = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         site = os.path.join(tmp, "site")
@@ -232,6 +235,10 @@ def main():
         dt = DevTools(o.chromium, os.path.join(tmp, "profile"), timeout=900)
         ed = Editor(dt, "http://127.0.0.1:%d/index.html" % server.server_address[1])
         try:
+            if o.bench:
+                ed.check(ed.open("edit=1&bench=1&seed=%d" % SEED), "the editor's bench ran")
+                print(ed.js("Module.editBenchReport") or "no report")
+                return 1 if ed.failures else 0
             if not ed.check(ed.open("edit=1&seed=%d" % SEED), "the editor starts"):
                 print("\n".join(dt.console()[-20:]))
                 return 1
