@@ -276,10 +276,13 @@ def main():
             shot = None
             if o.shots:
                 os.makedirs(o.shots, exist_ok=True)
-                ed.click(ed.x(23.8), ed.lane_y("sync", 40))
+                # In a fly-through, a sync event selected.
+                ed.go_to(44.8)
+                ed.click(ed.x(44.2), ed.lane_y("sync", 40))
                 ed.dt.next_frames(3)
                 shot = os.path.join(o.shots, "editor.png")
                 dt.screenshot(shot)
+                ed.go_to(21.5)
 
             # A refused edit: cue 7's value 11 (beyond the flash's 10).
             ed.double_click(ed.x(36.0), ed.lane_y("cue", 40))
@@ -308,9 +311,35 @@ def main():
             ed.undo()
             ed.check(ed.text() == edited, "Ctrl+Z takes the insert back")
 
-            # The canvas is the page's own still of the saved file at the playhead.
+            # The canvas is the page's own still of the saved file at the playhead (compared below).
             ed.go_to(21.5)
             frame = ed.canvas()
+
+            # Ctrl+S: the download is the file.
+            downloads = os.path.join(tmp, "downloads")
+            os.mkdir(downloads)
+            dt.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads}, session=False)
+            ed.key("s", "KeyS", 83, CTRL)
+            saved = os.path.join(downloads, "show.script")
+            wait_for(lambda: os.path.exists(saved) and open(saved, encoding="utf-8").read() == edited, 20, dt)
+            ed.check(os.path.exists(saved) and open(saved, encoding="utf-8").read() == edited,
+                     "Ctrl+S downloads show.script with the edited tables")
+
+            # Files dropped on the editor: a bad one is refused, a good one replaces the tables.
+            bad = os.path.join(tmp, "bad.script")
+            with open(bad, "w") as f:
+                f.write(edited.replace("schedule efekt_04 29", "schedule efekt_02 29"))
+            dt.drop_file(bad, 640, 700)
+            wait_for(lambda: ed.js("editor.message()"), 10, dt)
+            ed.check(ed.js("editor.message()") == "bad.script:8: efekt_02 is scheduled twice (also on line 6)" and
+                     ed.text() == edited, "a bad file dropped: '%s', the tables stay" % ed.js("editor.message()"))
+            good = os.path.join(tmp, "good.script")
+            with open(good, "w") as f:
+                f.write("# mine\n" + original.replace("sync 4.3 ", "sync 4.25 "))
+            dt.drop_file(good, 640, 700)
+            wait_for(lambda: ed.js("editor.state.tables.name") == "good.script", 10, dt)
+            ed.check(ed.text() == original.replace("sync 4.3 ", "sync 4.25 ") and not ed.js("editor.message()") and
+                     ed.js("editor.state.tables.undo") == 0, "a good file dropped replaces the tables, history anew")
             with open(os.path.join(site, "edited.script"), "w") as f:
                 f.write(edited)
             dt.open(ed.base_url + "?at=21.5&start=21&seed=%d&script=edited.script" % SEED)
