@@ -219,6 +219,41 @@ def label_edit(ed, files):
     files.append(ed.text())
 
 
+def transport(ed):
+    """The playhead's keys, the loop, play and pause, and a marquee selection."""
+    def frame():
+        return ed.view()["frame"]
+    ed.go_to(21.5)
+    for (key, code, vk, modifiers), want in ((("ArrowRight", "ArrowRight", 39, 0), 1291 / 60),
+                                             (("ArrowLeft", "ArrowLeft", 37, 0), 1290 / 60),
+                                             (("ArrowRight", "ArrowRight", 39, SHIFT), 22.5),
+                                             (("ArrowLeft", "ArrowLeft", 37, SHIFT), 21.5),
+                                             (("End", "End", 35, 0), 5399 / 60), (("Home", "Home", 36, 0), 0.0)):
+        ed.key(key, code, vk, modifiers)
+        ed.check(frame() == want, "%s%s: the frame at %.4f s (%s)" % ("Shift+" if modifiers else "", key, want, frame()))
+    # L loops efekt_06's window (41.5 to 48.5); played from 48.3 it comes round to 41.5.
+    ed.go_to(48.3)
+    ed.key("l", "KeyL", 76, text="l")
+    loop = ed.js("editor.state.loop")
+    ed.check(loop == {"from": 41.5, "to": 48.5}, "L loops the effect's window: %s" % loop)
+    ed.key(" ", "Space", 32, text=" ")
+    seen = []
+
+    def wrapped():
+        seen.append(frame())
+        return seen[-1] < 48.0
+    ed.check(bool(wait_for(wrapped, 30, ed.dt)) and ed.js("editor.state.playing") and max(seen) < 48.5 + 0.1,
+             "Space plays; at the loop's end it goes round to its start (frames %.2f .. %.2f)" % (min(seen), max(seen)))
+    ed.key(" ", "Space", 32, text=" ")
+    ed.key("l", "KeyL", 76, text="l")
+    ed.check(not ed.js("editor.state.playing") and ed.js("editor.state.loop") is None, "Space pauses, L again: no loop")
+    # A marquee over the sync lane from 15.6 to 20 s takes "hlas1 - fade stop" and "hlas1 - fade out".
+    y = ed.lane_y("sync", 60)
+    ed.drag(round(ed.x(15.6)), y, round(ed.x(20.0)) - round(ed.x(15.6)))
+    chosen = sorted(ed.js("Object.keys(editor.state.selection)"))
+    ed.check(chosen == ["1:10", "1:11"], "a marquee selects the markers inside it: %s" % chosen)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--web-dir", required=True)
@@ -258,6 +293,9 @@ def main():
             for i in range(1, len(files)):
                 ed.redo()
                 ed.check(ed.text() == files[i], "Ctrl+Shift+Z gives file %d back exactly" % i)
+
+            transport(ed)
+            ed.check(ed.text() == files[-1], "the transport and selection changed no table")
 
             # An edit in view of the playhead: efekt_03 a second early, the playhead at 21.5 s.
             ed.go_to(21.5)
