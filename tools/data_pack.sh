@@ -4,7 +4,7 @@
 # Usage: bash tools/data_pack.sh BUILD_DIR
 set -euo pipefail
 build=$1
-if [ ! -f "$build/data/music.mp3" ] || [ ! -f "$build/data/tempo.txt" ] || [ ! -f "$build/data/scene.3DS" ]; then
+if [ ! -f "$build/data/music.mp3" ] || [ ! -f "$build/data/scene.3DS" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$build" -j "$(nproc)" --target music_data pictures_data scene_data
 fi
