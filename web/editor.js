@@ -760,7 +760,7 @@ var ShowEditor = (function () {
         ['Space', 'play / pause'], ['\u2190 \u2192', 'one frame'], ['Shift+\u2190 \u2192', 'one second'],
         ['Home End', 'start / end'], ['T', 'type a time'], ['L', 'loop the effect\'s window'],
         ['Shift+drag ruler', 'loop range'], ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'],
-        ['double-click', 'edit an item'], ['Insert Delete', 'add / remove'], ['Ctrl+wheel', 'zoom'],
+        ['double-click', 'edit an item'], ['Insert Delete', 'add at the playhead / remove'], ['Ctrl+wheel', 'zoom'],
         ['wheel', 'pan'], ['F', 'whole show'], ['Ctrl+Z', 'undo'], ['Ctrl+Shift+Z', 'redo']
       ].map(function (r) { return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>'; }).join('') + '</table>';
     document.body.appendChild(left);
@@ -815,7 +815,7 @@ var ShowEditor = (function () {
     document.addEventListener('mousedown', function () {
       if (Module.audioContext && Module.audioContext.state !== 'running') Module.audioContext.resume();
     });
-    Module.callMain(args.concat(['--rehearse']));
+    Module.callMain(args.indexOf('--rehearse') < 0 ? args.concat(['--rehearse']) : args);
     play(false);
     ed.bpm = Module.ccall('web_edit_tempo', 'number');
     refresh();
