@@ -167,6 +167,12 @@ const char* script_effect_name(const EFEKT* effect) {
     return e ? e->name : nullptr;
 }
 
+EFEKT* script_effect_named(const std::string& name) {
+    for (const named_effect& e : k_effects)
+        if (name == e.name) return e.effect;
+    return nullptr;
+}
+
 bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error) {
     show_script s;
     std::istringstream in(text);
@@ -282,16 +288,21 @@ bool read_script_file(const std::string& path, show_script& out, std::string& er
 }
 
 std::string format_script(const player_tables& tables) {
+    int count = 0;
+    for (int nones = 0; nones < 2; ++count)
+        if (!tables.schedule[count].effect) ++nones;
+    return format_script(tables, count);
+}
+
+std::string format_script(const player_tables& tables, int schedule_count) {
     std::string out =
         "# The show's tables: one entry a line, times in seconds of show time.\n"
         "# schedule EFFECT START                   " + effect_names() + "; none: end of the show, then the guard\n"
         "# sync     TIME \"LABEL\"\n"
         "# cue      TIME VALUE SPEED KIND \"LABEL\"  KIND: -1 fall, 1 rise, 2 flash, 3 lay out, 0 hold\n";
-    int nones = 0;
-    for (int i = 0; nones < 2; ++i) {
+    for (int i = 0; i < schedule_count; ++i) {
         const schedule_entry& e = tables.schedule[i];
         const char* name = script_effect_name(e.effect);
-        if (!e.effect) ++nones;
         out += std::string("schedule ") + (name ? name : "none") + " " + number(e.start) + "\n";
     }
     for (int i = 0; i < tables.sync_count; ++i)

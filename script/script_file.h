@@ -54,6 +54,8 @@ show_script builtin_script();
 // "efekt_01" ... "efekt_11" for the show's effects, "none" for null, null for
 // an effect that is not one of the show's.
 const char* script_effect_name(const EFEKT* effect);
+// The show's effect of that name ("efekt_01" ... "efekt_11"); null for any other name.
+EFEKT* script_effect_named(const std::string& name);
 
 // Reads the tables from text; on a problem, false with "NAME:LINE: problem"
 // in error (name is how the text is named in it) and out unchanged.
@@ -62,4 +64,7 @@ bool read_script_file(const std::string& path, show_script& out, std::string& er
 
 // The tables in the file format; reading it back gives the same values.
 std::string format_script(const player_tables& tables);
+// The same with the schedule's entries counted, not ended by its second none
+// entry: tables being edited, which the reader is yet to judge.
+std::string format_script(const player_tables& tables, int schedule_count);
 bool write_script_file(const std::string& path, const player_tables& tables, std::string& error);

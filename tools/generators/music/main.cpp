@@ -15,22 +15,33 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: make_music [OUT.mp3] [--wav OUT.wav] [--module OUT.xm]\n");
+    std::fprintf(stderr, "usage: make_music [OUT.mp3] [--wav OUT.wav] [--module OUT.xm] [--tempo OUT.txt]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string mp3_path, wav_path, module_path;
+    std::string mp3_path, wav_path, module_path, tempo_path;
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--wav") == 0 && has_value) wav_path = argv[++i];
         else if (std::strcmp(argv[i], "--module") == 0 && has_value) module_path = argv[++i];
+        else if (std::strcmp(argv[i], "--tempo") == 0 && has_value) tempo_path = argv[++i];
         else if (argv[i][0] != '-' && mp3_path.empty()) mp3_path = argv[i];
         else return usage();
     }
-    if (mp3_path.empty() && wav_path.empty() && module_path.empty()) return usage();
+    if (mp3_path.empty() && wav_path.empty() && module_path.empty() && tempo_path.empty()) return usage();
+    // The piece's tempo for the show's editor, which snaps times to its beats.
+    if (!tempo_path.empty()) {
+        FILE* f = std::fopen(tempo_path.c_str(), "w");
+        const bool ok = f && std::fprintf(f, "# beats a minute of music.mp3\n%g\n", music::BEATS_PER_MINUTE) > 0;
+        if (!f || std::fclose(f) != 0 || !ok) {
+            std::fprintf(stderr, "make_music: cannot write %s\n", tempo_path.c_str());
+            return 1;
+        }
+        std::printf("make_music: wrote %s\n", tempo_path.c_str());
+    }
 
     const auto began = std::chrono::steady_clock::now();
     const music::score piece = music::compose();

@@ -6,7 +6,8 @@ namespace music {
 
 // Tempo: 150 beats a minute, so a sixteenth is exactly 0.1 s and a bar 1.6 s;
 // every moment the show marks (tenths of a second) falls on a sixteenth.
-constexpr double STEP = 0.1;
+constexpr double BEATS_PER_MINUTE = 150.0;
+constexpr double STEP = 60.0 / BEATS_PER_MINUTE / 4.0;
 constexpr double BAR = 1.6;
 
 // Landmarks of the show the piece is written around (seconds of show time).

@@ -1,0 +1,544 @@
+// Editing the show's tables, each edit judged by the script reader.
+#include "script/timeline_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "effects/show_effects.h"
+#include "script/frame_overlay.h"
+#include "script/seek.h"
+
+namespace {
+
+constexpr int kEffectCount = 11;
+
+std::string effect_name(int k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "efekt_%02d", k + 1);
+    return name;
+}
+
+int table_size(const show_script& s, timeline_lane lane) {
+    switch (lane) {
+    case timeline_lane::schedule: return static_cast<int>(s.schedule.size());
+    case timeline_lane::sync: return static_cast<int>(s.sync_events.size());
+    case timeline_lane::cue: return static_cast<int>(s.cues.size());
+    }
+    return 0;
+}
+
+bool valid(const show_script& s, timeline_item item) { return item.index >= 0 && item.index < table_size(s, item.lane); }
+
+double& time_of(show_script& s, timeline_item item) {
+    switch (item.lane) {
+    case timeline_lane::schedule: return s.schedule[item.index].start;
+    case timeline_lane::sync: return s.sync_events[item.index].time;
+    case timeline_lane::cue: break;
+    }
+    return s.cues[item.index].time;
+}
+
+double time_of(const show_script& s, timeline_item item) { return time_of(const_cast<show_script&>(s), item); }
+
+bool no_such_item(timeline_item item, std::string& problem) {
+    static const char* const tables[] = {"schedule", "sync", "cue"};
+    problem = std::string("there is no ") + tables[static_cast<int>(item.lane)] + " entry " + std::to_string(item.index);
+    return false;
+}
+
+// The items of each table that a selection names.
+struct selection {
+    std::vector<bool> chosen[3];
+    selection(const show_script& s, const std::vector<timeline_item>& items) {
+        for (int lane = 0; lane < 3; ++lane) chosen[lane].assign(table_size(s, static_cast<timeline_lane>(lane)), false);
+        for (timeline_item i : items)
+            if (valid(s, i)) chosen[static_cast<int>(i.lane)][i.index] = true;
+    }
+};
+
+bool same_tables(const show_script& a, const show_script& b) {
+    if (a.schedule.size() != b.schedule.size() || a.sync_events.size() != b.sync_events.size() ||
+        a.cues.size() != b.cues.size())
+        return false;
+    for (size_t i = 0; i < a.schedule.size(); ++i)
+        if (a.schedule[i].effect != b.schedule[i].effect || a.schedule[i].start != b.schedule[i].start) return false;
+    for (size_t i = 0; i < a.sync_events.size(); ++i)
+        if (a.sync_events[i].time != b.sync_events[i].time ||
+            std::strcmp(a.sync_events[i].label, b.sync_events[i].label) != 0)
+            return false;
+    for (size_t i = 0; i < a.cues.size(); ++i) {
+        const overlay_cue &x = a.cues[i], &y = b.cues[i];
+        if (x.time != y.time || x.value != y.value || x.speed != y.speed || x.kind != y.kind ||
+            std::strcmp(x.label, y.label) != 0)
+            return false;
+    }
+    return true;
+}
+
+void json_string(std::string& out, const std::string& text) {
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void json_number(std::string& out, double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    out += text;
+}
+
+// {"index": I, "effect": "E", "what": "W" (the object left open for more fields).
+void json_reaction(std::string& out, const sync_reaction& r) {
+    out += "{\"index\": " + std::to_string(r.index) + ", \"effect\": ";
+    json_string(out, r.effect);
+    out += ", \"what\": ";
+    json_string(out, r.what);
+}
+
+}  // namespace
+
+const std::vector<sync_reaction>& sync_reactions() {
+    static const std::vector<sync_reaction> reactions = [] {
+        // The logo's strip rules and the clouds' fades are numbers inside their
+        // effects; the fly-throughs and flares carry theirs in their instances.
+        std::vector<sync_reaction> r = {
+            {1, "efekt_01", "logo strip 2 fades in, the logo grows"},
+            {2, "efekt_01", "logo strip 1 fades in"},
+            {3, "efekt_01", "logo strip 3 fades in"},
+            {4, "efekt_01", "logo strip 0 fades in"},
+            {5, "efekt_01", "the outer strips swap"},
+            {6, "efekt_01", "the inner strips swap"},
+            {7, "efekt_01", "the second picture fades out"},
+            {24, "efekt_09", "the clouds fade in"},
+            {25, "efekt_09", "the clouds fade out"},
+        };
+        const flyby_effect* flybys[] = {&the_efekt_02, &the_efekt_04, &the_efekt_06, &the_efekt_08, &the_efekt_10};
+        for (const flyby_effect* f : flybys) {
+            r.push_back({f->params.opening_index, script_effect_name(f), "the fog opens"});
+            r.push_back({f->params.closing_index, script_effect_name(f), "the fog closes"});
+        }
+        const flare_effect* flares[] = {&the_efekt_03, &the_efekt_07, &the_efekt_11};
+        for (const flare_effect* f : flares) r.push_back({f->idle_through + 1, script_effect_name(f), "the flares set off"});
+        std::stable_sort(r.begin(), r.end(),
+                         [](const sync_reaction& a, const sync_reaction& b) { return a.index < b.index; });
+        return r;
+    }();
+    return reactions;
+}
+
+std::vector<reaction_shift> reaction_shifts(const show_script& before, const show_script& after) {
+    auto moment = [](const show_script& s, int index) {
+        return index < static_cast<int>(s.sync_events.size()) ? s.sync_events[index].time : MAX_SHOW_TIME;
+    };
+    std::vector<reaction_shift> shifts;
+    for (const sync_reaction& r : sync_reactions()) {
+        const double from = moment(before, r.index), to = moment(after, r.index);
+        if (from != to) shifts.push_back({r, from, to});
+    }
+    return shifts;
+}
+
+std::vector<float> veil_levels(const show_script& script, int fps) {
+    // An overlay without bars: its level follows the cues as the show's does.
+    frame_overlay veil;
+    const player_tables tables = const_cast<show_script&>(script).tables();
+    const double end = show_end_time(tables);
+    std::vector<float> levels;
+    int cue = 0;
+    for (long k = 0; frame_time(k, fps) < end; ++k) {
+        const double t = frame_time(k, fps);
+        while (cue + 1 < tables.cue_count && t >= tables.cues[cue + 1].time) ++cue;
+        veil.catch_up(t, tables.cues[cue]);
+        levels.push_back(veil.level);
+    }
+    return levels;
+}
+
+std::string veil_levels_json(const std::vector<float>& levels) {
+    std::string out = "[";
+    char text[24];
+    for (float v : levels) {
+        std::snprintf(text, sizeof text, out.size() > 1 ? ",%.4g" : "%.4g", static_cast<double>(v));
+        out += text;
+    }
+    return out + "]";
+}
+
+std::string json_text(const std::string& text) {
+    std::string out;
+    json_string(out, text);
+    return out;
+}
+
+std::string reaction_shifts_json(const std::vector<reaction_shift>& shifts) {
+    std::string out = "[";
+    for (const reaction_shift& s : shifts) {
+        if (out.size() > 1) out += ", ";
+        json_reaction(out, s.reaction);
+        out += ", \"from\": ";
+        json_number(out, s.from);
+        out += ", \"to\": ";
+        json_number(out, s.to);
+        out += "}";
+    }
+    return out + "]";
+}
+
+bool parse_tempo(const std::string& text, double& beats_per_minute, std::string& problem) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        char* end = nullptr;
+        const double v = std::strtod(line.c_str() + first, &end);
+        if (end == line.c_str() + first || !(v >= 20.0 && v <= 400.0)) {
+            problem = "'" + line + "' is not a tempo from 20 to 400 beats a minute";
+            return false;
+        }
+        beats_per_minute = v;
+        return true;
+    }
+    problem = "no tempo in the file";
+    return false;
+}
+
+timeline_edit::timeline_edit(const std::string& name) : script_(builtin_script()), name_(name) {
+    history_.push_back(format_script(script_.tables()));
+}
+
+bool timeline_edit::load(const std::string& text, const std::string& name, std::string& error) {
+    show_script fresh;
+    if (!parse_script(text, name, fresh, error)) return false;
+    script_ = std::move(fresh);
+    name_ = name;
+    history_.assign(1, format_script(script_.tables()));
+    at_ = 0;
+    group_started_ = false;
+    return true;
+}
+
+double timeline_edit::snap(double t, const snap_rule& rule, timeline_lane lane) const {
+    t = std::max(t, 0.0);
+    if (!rule.on) return t;
+    double best = -1.0, distance = rule.reach;
+    auto consider = [&](double x) {
+        if (std::fabs(x - t) <= distance) {
+            distance = std::fabs(x - t);
+            best = x;
+        }
+    };
+    if (rule.reach > 0.0) {
+        for (int other = 0; other < 3; ++other) {
+            if (other == static_cast<int>(lane)) continue;
+            for (int i = 0; i < table_size(script_, static_cast<timeline_lane>(other)); ++i)
+                consider(time_of(script_, {static_cast<timeline_lane>(other), i}));
+        }
+        if (rule.beats_per_minute > 0.0) {
+            // k * 60 / bpm, one rounding: beats at 150 a minute land on 0.4, 0.8, 14.4 exactly.
+            const double k = std::round(t * rule.beats_per_minute / 60.0);
+            consider(k * 60.0 / rule.beats_per_minute);
+        }
+    }
+    if (best >= 0.0) return best;
+    const int fps = rule.fps > 0 ? rule.fps : 60;
+    return frame_time(std::lround(t * fps), fps);
+}
+
+const std::string& timeline_edit::base(bool before_group) const {
+    return before_group && grouping_ && group_started_ ? history_[at_ - 1] : history_[at_];
+}
+
+bool timeline_edit::judge(const std::function<bool(show_script&, std::string&)>& change, const std::string& from,
+                          show_script& out, std::string& text, std::string& error) const {
+    show_script work;
+    if (!parse_script(from, name_, work, error)) return false;  // a text of the history always reads
+    if (!change(work, error)) return false;
+    text = format_script(work.tables(), static_cast<int>(work.schedule.size()));
+    if (!parse_script(text, name_, out, error)) return false;
+    if (!same_tables(work, out)) {
+        error = name_ + ": the edit would not read back as it was made";
+        return false;
+    }
+    return true;
+}
+
+bool timeline_edit::edit(const std::function<bool(show_script&, std::string&)>& change, std::string& error,
+                         bool before_group) {
+    show_script fresh;
+    std::string text;
+    if (!judge(change, base(before_group), fresh, text, error)) return false;
+    error.clear();
+    if (text == history_[at_]) return true;
+    if (grouping_ && group_started_) {
+        history_[at_] = std::move(text);
+    } else {
+        history_.resize(at_ + 1);
+        history_.push_back(std::move(text));
+        ++at_;
+        group_started_ = grouping_;
+    }
+    script_ = std::move(fresh);
+    return true;
+}
+
+bool timeline_edit::preview(const std::function<bool(show_script&, std::string&)>& change,
+                            std::vector<reaction_shift>& shifts, std::string& error) const {
+    show_script fresh;
+    std::string text;
+    if (!judge(change, history_[at_], fresh, text, error)) return false;
+    shifts = reaction_shifts(script_, fresh);
+    return true;
+}
+
+bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item anchor, double to,
+                         const snap_rule& rule, std::string& error) {
+    show_script from;
+    if (!parse_script(base(true), name_, from, error)) return false;
+    if (!valid(from, anchor)) return no_such_item(anchor, error);
+    const double gap = 1.0 / (rule.fps > 0 ? rule.fps : 60);
+    const selection sel(from, items);
+    double dt = snap(to, rule, anchor.lane) - time_of(from, anchor);
+    // The amount is cut where an item would come within a frame of an item
+    // left out of the move, or below 0; items already closer stay where they are.
+    double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+    for (int lane = 0; lane < 3; ++lane) {
+        const std::vector<bool>& chosen = sel.chosen[lane];
+        const int n = static_cast<int>(chosen.size());
+        for (int i = 0; i < n; ++i) {
+            if (!chosen[i]) continue;
+            const timeline_lane l = static_cast<timeline_lane>(lane);
+            const double t = time_of(from, {l, i});
+            int before = i - 1, after = i + 1;
+            while (before >= 0 && chosen[before]) --before;
+            while (after < n && chosen[after]) ++after;
+            lo = std::max(lo, (before >= 0 ? time_of(from, {l, before}) + gap : 0.0) - t);
+            if (after < n) hi = std::min(hi, time_of(from, {l, after}) - gap - t);
+        }
+    }
+    dt = std::min(std::max(dt, std::min(lo, 0.0)), std::max(hi, 0.0));
+    return edit(
+        [&](show_script& s, std::string&) {
+            for (int lane = 0; lane < 3; ++lane)
+                for (size_t i = 0; i < sel.chosen[lane].size(); ++i)
+                    if (sel.chosen[lane][i]) time_of(s, {static_cast<timeline_lane>(lane), static_cast<int>(i)}) += dt;
+            return true;
+        },
+        error, true);
+}
+
+bool timeline_edit::set_time(timeline_item item, double t, std::string& error) {
+    return edit(
+        [&](show_script& s, std::string& problem) {
+            if (!valid(s, item)) return no_such_item(item, problem);
+            time_of(s, item) = t;
+            return true;
+        },
+        error);
+}
+
+bool timeline_edit::set_label(timeline_item item, const std::string& label, std::string& error) {
+    return edit(
+        [&](show_script& s, std::string& problem) {
+            if (!valid(s, item)) return no_such_item(item, problem);
+            if (item.lane == timeline_lane::schedule) {
+                problem = "a schedule entry has no label";
+                return false;
+            }
+            // Text after a NUL would be lost on the way to the file.
+            if (label.find('\0') != std::string::npos) {
+                problem = "a label cannot hold a NUL character";
+                return false;
+            }
+            const char* kept = s.keep_label(label);
+            if (item.lane == timeline_lane::sync)
+                s.sync_events[item.index].label = kept;
+            else
+                s.cues[item.index].label = kept;
+            return true;
+        },
+        error);
+}
+
+bool timeline_edit::set_cue(int index, double value, double speed, int kind, std::string& error) {
+    return edit(
+        [&](show_script& s, std::string& problem) {
+            if (!valid(s, {timeline_lane::cue, index})) return no_such_item({timeline_lane::cue, index}, problem);
+            overlay_cue& c = s.cues[index];
+            c.value = value;
+            c.speed = speed;
+            c.kind = kind;
+            return true;
+        },
+        error);
+}
+
+bool timeline_edit::set_effect(int index, const std::string& effect, std::string& error) {
+    return edit(
+        [&](show_script& s, std::string& problem) {
+            if (!valid(s, {timeline_lane::schedule, index}))
+                return no_such_item({timeline_lane::schedule, index}, problem);
+            EFEKT* e = script_effect_named(effect);
+            if (!e && effect != "none") {
+                problem = "unknown effect '" + effect + "' (efekt_01 ... efekt_11, or none)";
+                return false;
+            }
+            s.schedule[index].effect = e;
+            return true;
+        },
+        error);
+}
+
+namespace {
+
+bool insert_item(show_script& s, timeline_lane lane, double t) {
+    auto later = [t](double x) { return x > t; };
+    if (lane == timeline_lane::sync) {
+        auto at = std::find_if(s.sync_events.begin(), s.sync_events.end(),
+                               [&](const sync_event& e) { return later(e.time); });
+        s.sync_events.insert(at, {t, s.keep_label("new")});
+    } else if (lane == timeline_lane::cue) {
+        auto at = std::find_if(s.cues.begin(), s.cues.end(), [&](const overlay_cue& c) { return later(c.time); });
+        overlay_cue c = at == s.cues.begin() ? overlay_cue{} : *(at - 1);
+        c.time = t;
+        c.label = s.keep_label("new");
+        s.cues.insert(at, c);
+    } else {
+        // The first effect not yet scheduled (all are: the first, which the reader refuses as twice).
+        EFEKT* effect = script_effect_named(effect_name(0));
+        for (int k = 0; k < kEffectCount; ++k) {
+            EFEKT* e = script_effect_named(effect_name(k));
+            if (std::none_of(s.schedule.begin(), s.schedule.end(),
+                             [e](const schedule_entry& x) { return x.effect == e; })) {
+                effect = e;
+                break;
+            }
+        }
+        auto at = std::find_if(s.schedule.begin(), s.schedule.end(),
+                               [&](const schedule_entry& x) { return later(x.start); });
+        s.schedule.insert(at, {effect, t});
+    }
+    return true;
+}
+
+bool remove_items(show_script& s, const std::vector<timeline_item>& items, std::string& problem) {
+    for (timeline_item i : items)
+        if (!valid(s, i)) return no_such_item(i, problem);
+    const selection sel(s, items);
+    for (int i = static_cast<int>(sel.chosen[0].size()) - 1; i >= 0; --i)
+        if (sel.chosen[0][i]) s.schedule.erase(s.schedule.begin() + i);
+    for (int i = static_cast<int>(sel.chosen[1].size()) - 1; i >= 0; --i)
+        if (sel.chosen[1][i]) s.sync_events.erase(s.sync_events.begin() + i);
+    for (int i = static_cast<int>(sel.chosen[2].size()) - 1; i >= 0; --i)
+        if (sel.chosen[2][i]) s.cues.erase(s.cues.begin() + i);
+    return true;
+}
+
+}  // namespace
+
+bool timeline_edit::insert(timeline_lane lane, double t, std::string& error) {
+    return edit([&](show_script& s, std::string&) { return insert_item(s, lane, t); }, error);
+}
+
+bool timeline_edit::remove(const std::vector<timeline_item>& items, std::string& error) {
+    return edit([&](show_script& s, std::string& problem) { return remove_items(s, items, problem); }, error);
+}
+
+bool timeline_edit::insert_shifts(timeline_lane lane, double t, std::vector<reaction_shift>& shifts,
+                                  std::string& error) const {
+    return preview([&](show_script& s, std::string&) { return insert_item(s, lane, t); }, shifts, error);
+}
+
+bool timeline_edit::remove_shifts(const std::vector<timeline_item>& items, std::vector<reaction_shift>& shifts,
+                                  std::string& error) const {
+    return preview([&](show_script& s, std::string& problem) { return remove_items(s, items, problem); }, shifts,
+                   error);
+}
+
+void timeline_edit::begin_group() {
+    grouping_ = true;
+    group_started_ = false;
+}
+
+void timeline_edit::end_group() {
+    // A drag that came back where it began is no edit.
+    if (group_started_ && history_[at_] == history_[at_ - 1]) history_.resize(at_--);
+    grouping_ = false;
+    group_started_ = false;
+}
+
+bool timeline_edit::undo() {
+    if (at_ == 0) return false;
+    std::string error;
+    --at_;
+    group_started_ = false;
+    return parse_script(history_[at_], name_, script_, error);
+}
+
+bool timeline_edit::redo() {
+    if (at_ + 1 >= static_cast<int>(history_.size())) return false;
+    std::string error;
+    ++at_;
+    group_started_ = false;
+    return parse_script(history_[at_], name_, script_, error);
+}
+
+std::string timeline_edit::json() const {
+    std::string out = "{\"name\": ";
+    json_string(out, name_);
+    out += ", \"end\": ";
+    json_number(out, show_end_time(const_cast<show_script&>(script_).tables()));
+    out += ", \"undo\": " + std::to_string(undo_levels()) + ", \"redo\": " + std::to_string(redo_levels());
+    out += ", \"schedule\": [";
+    for (size_t i = 0; i < script_.schedule.size(); ++i) {
+        out += i ? ", {\"effect\": " : "{\"effect\": ";
+        json_string(out, script_effect_name(script_.schedule[i].effect));
+        out += ", \"start\": ";
+        json_number(out, script_.schedule[i].start);
+        out += "}";
+    }
+    out += "], \"sync\": [";
+    for (size_t i = 0; i < script_.sync_events.size(); ++i) {
+        out += i ? ", {\"time\": " : "{\"time\": ";
+        json_number(out, script_.sync_events[i].time);
+        out += ", \"label\": ";
+        json_string(out, script_.sync_events[i].label);
+        out += "}";
+    }
+    out += "], \"cues\": [";
+    for (size_t i = 0; i < script_.cues.size(); ++i) {
+        const overlay_cue& c = script_.cues[i];
+        out += i ? ", {\"time\": " : "{\"time\": ";
+        json_number(out, c.time);
+        out += ", \"value\": ";
+        json_number(out, c.value);
+        out += ", \"speed\": ";
+        json_number(out, c.speed);
+        out += ", \"kind\": " + std::to_string(c.kind) + ", \"label\": ";
+        json_string(out, c.label);
+        out += "}";
+    }
+    out += "], \"reactions\": [";
+    for (const sync_reaction& r : sync_reactions()) {
+        if (&r != &sync_reactions().front()) out += ", ";
+        json_reaction(out, r);
+        out += "}";
+    }
+    return out + "]}";
+}

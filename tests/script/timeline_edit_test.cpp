@@ -1,0 +1,309 @@
+// The editor's model of the show's tables: moves snapped and kept between
+// neighbours, edits the script reader refuses left unapplied with its
+// "FILE:LINE: problem", labels that cannot break the file, the reactions an
+// inserted or removed sync event shifts, and undo and redo through the file's
+// own text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/timeline_edit.h"
+
+namespace {
+
+using lane = timeline_lane;
+
+// The line of the saved file that starts with `prefix` (empty: none).
+std::string line_of(const std::string& text, const std::string& prefix) {
+    size_t at = text.find("\n" + prefix);
+    if (at == std::string::npos) return "";
+    ++at;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+snap_rule frames_only() {
+    snap_rule r;
+    r.reach = 0.0;
+    return r;
+}
+
+TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
+    struct move_case {
+        const char* what;
+        timeline_item item;
+        double to;
+        snap_rule rule;
+        const char* line;
+    };
+    snap_rule off;
+    off.on = false;
+    snap_rule beats;
+    beats.beats_per_minute = 150.0;
+    beats.reach = 0.1;
+    snap_rule items;
+    items.reach = 0.1;
+    const move_case cases[] = {
+        // 14.21 is nearest frame 853 (14.2166...).
+        {"frames", {lane::schedule, 1}, 14.21, frames_only(), "schedule efekt_02 14.216666666666667"},
+        {"free", {lane::schedule, 1}, 14.21, off, "schedule efekt_02 14.21"},
+        // The beat at 36 * 0.4 = 14.4 s is within reach; beyond reach the frame grid.
+        {"beat", {lane::schedule, 1}, 14.45, beats, "schedule efekt_02 14.4"},
+        {"beat out of reach", {lane::schedule, 1}, 14.55, beats, "schedule efekt_02 14.55"},
+        // Sync event 16 lies at 39.0: the schedule's efekt_05 (36.0) catches on it.
+        {"another lane's item", {lane::schedule, 4}, 38.95, items, "schedule efekt_05 39"},
+        {"cue on a sync event", {lane::cue, 3}, 23.85, items, "cue 23.8 0 0.01 -1 \"pred pf1 - f.out\""},
+    };
+    for (const move_case& c : cases) {
+        timeline_edit e;
+        std::string error;
+        ASSERT_TRUE(e.move({c.item}, c.item, c.to, c.rule, error)) << c.what << ": " << error;
+        const std::string line = c.line;
+        EXPECT_EQ(line_of(e.text(), line.substr(0, line.find(' ', line.find(' ') + 1))), line) << c.what;
+    }
+}
+
+TEST(TimelineEditTest, ASelectionMovesTogetherAndNoItemCrossesItsNeighbour) {
+    timeline_edit e;
+    std::string error;
+    // plum1 (4.3) and plum2 (4.9) by +0.5 s together.
+    const std::vector<timeline_item> both = {{lane::sync, 1}, {lane::sync, 2}};
+    ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.4, frames_only(), error)) << error;
+    EXPECT_DOUBLE_EQ(e.script().sync_events[1].time, 4.8);
+    EXPECT_DOUBLE_EQ(e.script().sync_events[2].time, 5.4);
+    // Further right the move stops a frame before plum3 (6.5), both still together.
+    ASSERT_TRUE(e.move(both, {lane::sync, 2}, 9.0, frames_only(), error)) << error;
+    EXPECT_DOUBLE_EQ(e.script().sync_events[2].time, 6.5 - 1.0 / 60);
+    EXPECT_DOUBLE_EQ(e.script().sync_events[1].time, 6.5 - 1.0 / 60 - 0.6);
+    // One item alone, far to the left: it stops a frame after its neighbour.
+    ASSERT_TRUE(e.move({{lane::cue, 2}}, {lane::cue, 2}, 1.0, frames_only(), error)) << error;
+    EXPECT_DOUBLE_EQ(e.script().cues[2].time, 14.2 + 1.0 / 60);
+    // The first item stops at 0.
+    ASSERT_TRUE(e.move({{lane::schedule, 0}}, {lane::schedule, 0}, -3.0, frames_only(), error)) << error;
+    EXPECT_EQ(e.script().schedule[0].start, 0.0);
+    // Each table's times still increase.
+    for (size_t i = 1; i < e.script().sync_events.size(); ++i)
+        EXPECT_LT(e.script().sync_events[i - 1].time, e.script().sync_events[i].time);
+}
+
+TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
+    struct refusal {
+        const char* what;
+        std::function<bool(timeline_edit&, std::string&)> edit;
+        const char* error;
+    };
+    const refusal cases[] = {
+        {"a time typed past its neighbour", [](timeline_edit& e, std::string& err) {
+             return e.set_time({lane::sync, 1}, 5.0, err);
+         }, "show.script:20: time 4.9 does not come after the entry before it (5)"},
+        {"a cue level past the flash", [](timeline_edit& e, std::string& err) {
+             return e.set_cue(2, 11.0, 0.01, 1, err);
+         }, "show.script:51: cue value 11 lies outside 0 to 10"},
+        {"an unknown kind", [](timeline_edit& e, std::string& err) { return e.set_cue(2, 1.0, 0.01, 4, err); },
+         "show.script:51: kind 4 is not one of -1, 0, 1, 2, 3"},
+        {"a line break in a label", [](timeline_edit& e, std::string& err) {
+             return e.set_label({lane::sync, 3}, "two\nlines", err);
+         }, "show.script:21: the label has no closing '\"'"},
+        {"an effect scheduled twice", [](timeline_edit& e, std::string& err) {
+             return e.set_effect(2, "efekt_02", err);
+         }, "show.script:7: efekt_02 is scheduled twice (also on line 6)"},
+        {"every effect scheduled: an insert has none to add", [](timeline_edit& e, std::string& err) {
+             return e.insert(lane::schedule, 37.0, err);
+         }, "show.script:10: efekt_01 is scheduled twice (also on line 5)"},
+        {"the end of the show removed", [](timeline_edit& e, std::string& err) {
+             return e.remove({{lane::schedule, 11}}, err);
+         }, "show.script:16: the schedule must end with two none entries (the end of the show and the look-ahead "
+            "guard)"},
+        {"no such item", [](timeline_edit& e, std::string& err) { return e.set_time({lane::cue, 18}, 1.0, err); },
+         "there is no cue entry 18"},
+    };
+    for (const refusal& c : cases) {
+        timeline_edit e;
+        const std::string before = e.text();
+        std::string error;
+        EXPECT_FALSE(c.edit(e, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(e.text(), before) << c.what;
+        EXPECT_EQ(e.undo_levels(), 0) << c.what;
+        EXPECT_EQ(e.script().sync_events.size(), 31u) << c.what;
+        EXPECT_STREQ(e.script().sync_events[3].label, "plum3") << c.what;
+        EXPECT_EQ(e.script().cues[2].value, 1.0) << c.what;
+    }
+}
+
+TEST(TimelineEditTest, AnyLabelTextReadsBackAsTyped) {
+    const std::string labels[] = {"say \"hi\"", "back\\slash\\", "\\\"", "tab\there", "  spaced  ", "",
+                                  "zvučná žaba 🎵", "# not a comment", "ends in \r"};
+    for (const std::string& label : labels) {
+        timeline_edit e;
+        std::string error;
+        ASSERT_TRUE(e.set_label({lane::cue, 4}, label, error)) << error;
+        show_script read;
+        ASSERT_TRUE(parse_script(e.text(), "saved", read, error)) << error;
+        EXPECT_EQ(read.cues[4].label, label);
+        EXPECT_EQ(read.cues.size(), 18u);
+    }
+}
+
+TEST(TimelineEditTest, InsertAndRemoveReportTheReactionsTheyShift) {
+    timeline_edit e;
+    std::string error;
+    std::vector<reaction_shift> shifts;
+    // A new event at 14.0 becomes index 9: efekt_02's fog opens there instead
+    // of at 14.2, and every reaction after it moves to the event before its own.
+    ASSERT_TRUE(e.insert_shifts(lane::sync, 14.0, shifts, error)) << error;
+    ASSERT_FALSE(shifts.empty());
+    EXPECT_EQ(shifts[0].reaction.index, 9);
+    EXPECT_EQ(shifts[0].reaction.effect, "efekt_02");
+    EXPECT_EQ(shifts[0].from, 14.2);
+    EXPECT_EQ(shifts[0].to, 14.0);
+    EXPECT_EQ(shifts[1].reaction.index, 11);
+    EXPECT_EQ(shifts[1].from, 18.8);
+    EXPECT_EQ(shifts[1].to, 16.5);
+    EXPECT_EQ(shifts.back().reaction.effect, "efekt_11");  // "pfff2" at 83 now reached at 79.2
+    EXPECT_EQ(shifts.back().to, 79.2);
+    EXPECT_EQ(e.undo_levels(), 0);  // reported, not applied
+    ASSERT_TRUE(e.insert(lane::sync, 14.0, error)) << error;
+    EXPECT_EQ(line_of(e.text(), "sync 14 "), "sync 14 \"new\"");
+    EXPECT_EQ(e.script().sync_events.size(), 32u);
+    EXPECT_TRUE(reaction_shifts(builtin_script(), e.script()).size() == shifts.size());
+    EXPECT_TRUE(e.undo());
+    EXPECT_TRUE(reaction_shifts(builtin_script(), e.script()).empty());
+
+    // Removing "plum8" (index 8) moves nothing of the logo's, which reacts up to index 7.
+    ASSERT_TRUE(e.remove_shifts({{lane::sync, 8}}, shifts, error)) << error;
+    EXPECT_EQ(shifts[0].reaction.index, 9);
+    EXPECT_EQ(shifts[0].to, 16.5);
+    ASSERT_TRUE(e.remove_shifts({{lane::sync, 6}}, shifts, error)) << error;
+    EXPECT_EQ(shifts[0].reaction.index, 6);
+    EXPECT_EQ(shifts[0].to, 12.6);
+
+    // A cue inserted takes the values of the cue before it.
+    ASSERT_TRUE(e.insert(lane::cue, 20.0, error)) << error;
+    EXPECT_EQ(line_of(e.text(), "cue 20 "), "cue 20 1 0.01 1 \"new\"");
+    // With efekt_05 removed, an inserted schedule entry brings it back.
+    ASSERT_TRUE(e.remove({{lane::schedule, 4}}, error)) << error;
+    ASSERT_TRUE(e.insert(lane::schedule, 37.0, error)) << error;
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_05"), "schedule efekt_05 37");
+}
+
+TEST(TimelineEditTest, UndoAndRedoGiveEachEarlierFileBackExactly) {
+    timeline_edit e;
+    std::string error;
+    std::vector<std::string> files = {e.text()};
+    ASSERT_TRUE(e.move({{lane::schedule, 2}}, {lane::schedule, 2}, 22.5, frames_only(), error));
+    files.push_back(e.text());
+    ASSERT_TRUE(e.set_label({lane::sync, 0}, "začiatok \"A\"", error));
+    files.push_back(e.text());
+    ASSERT_TRUE(e.set_cue(7, 10.0, 0.05, 2, error));
+    files.push_back(e.text());
+    // A drag's many moves undo as one.
+    e.begin_group();
+    for (int k = 1; k <= 40; ++k)
+        ASSERT_TRUE(e.move({{lane::sync, 12}, {lane::sync, 13}}, {lane::sync, 13}, 29.0 + k / 7.0, frames_only(), error));
+    e.end_group();
+    files.push_back(e.text());
+    // A drag that comes back where it began leaves no undo step.
+    e.begin_group();
+    ASSERT_TRUE(e.move({{lane::cue, 3}}, {lane::cue, 3}, 23.5, frames_only(), error));
+    ASSERT_TRUE(e.move({{lane::cue, 3}}, {lane::cue, 3}, 23.0, frames_only(), error));
+    e.end_group();
+    EXPECT_EQ(e.text(), files.back());
+    EXPECT_EQ(e.undo_levels(), 4);
+    ASSERT_TRUE(e.remove({{lane::cue, 1}}, error));
+    files.push_back(e.text());
+    for (size_t i = 1; i < files.size(); ++i) EXPECT_NE(files[i], files[i - 1]) << i;
+    EXPECT_EQ(e.undo_levels(), 5);
+
+    for (int i = static_cast<int>(files.size()) - 2; i >= 0; --i) {
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.text(), files[i]) << i;
+        EXPECT_EQ(format_script(const_cast<show_script&>(e.script()).tables()), files[i]) << i;
+    }
+    EXPECT_FALSE(e.undo());
+    for (size_t i = 1; i < files.size(); ++i) {
+        ASSERT_TRUE(e.redo());
+        EXPECT_EQ(e.text(), files[i]) << i;
+    }
+    EXPECT_FALSE(e.redo());
+    // A new edit after undoing drops what could be redone.
+    e.undo();
+    e.undo();
+    ASSERT_TRUE(e.set_time({lane::cue, 9}, 45.6, error));
+    EXPECT_EQ(e.redo_levels(), 0);
+    EXPECT_FALSE(e.redo());
+}
+
+TEST(TimelineEditTest, ALoadedFileReplacesTablesAndHistoryOnlyWhenItReads) {
+    timeline_edit e;
+    std::string error;
+    ASSERT_TRUE(e.set_time({lane::sync, 1}, 4.4, error));
+    const std::string edited = e.text();
+    EXPECT_FALSE(e.load("schedule efekt_01 1\nschedule efekt_01 2\n", "mine.script", error));
+    EXPECT_EQ(error, "mine.script:2: efekt_01 is scheduled twice (also on line 1)");
+    EXPECT_EQ(e.text(), edited);
+    EXPECT_EQ(e.name(), "show.script");
+    const std::string file =
+        "schedule efekt_09 0.50\nschedule none 90\nschedule none 999\nsync 0 \"s\"\nsync 100 \"e\"\n"
+        "cue 0 0 0 0 \"a\"\ncue 100 0 0 0 \"b\"\n";
+    ASSERT_TRUE(e.load(file, "mine.script", error)) << error;
+    EXPECT_EQ(e.name(), "mine.script");
+    EXPECT_EQ(e.undo_levels(), 0);
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_09"), "schedule efekt_09 0.5");
+    EXPECT_FALSE(e.set_time({lane::sync, 1}, 0.0, error));
+    EXPECT_EQ(error, "mine.script:9: time 0 does not come after the entry before it (0)");
+}
+
+TEST(TimelineEditTest, TheTempoFileGivesBeatsAMinute) {
+    struct tempo_case {
+        const char* text;
+        bool ok;
+        double bpm;
+    };
+    const tempo_case cases[] = {
+        {"150\n", true, 150.0},       {"# beats a minute\n\n  128.5\r\n", true, 128.5},
+        {"", false, 0.0},             {"fast\n", false, 0.0},
+        {"1000\n", false, 0.0},       {"0\n", false, 0.0},
+    };
+    for (const tempo_case& c : cases) {
+        double bpm = 0.0;
+        std::string problem;
+        EXPECT_EQ(parse_tempo(c.text, bpm, problem), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(bpm, c.bpm) << c.text;
+        else EXPECT_FALSE(problem.empty()) << c.text;
+    }
+}
+
+TEST(TimelineEditTest, TheVeilCurveFollowsTheCues) {
+    timeline_edit e;
+    std::vector<float> v = veil_levels(e.script(), 60);
+    ASSERT_EQ(v.size(), 5400u);  // every frame before 90 s
+    EXPECT_EQ(v[14 * 60], 1.0f);        // full until the fall at 14.2
+    EXPECT_EQ(v[16 * 60], 0.0f);        // 0.01 a step: dark 100 steps later
+    EXPECT_NEAR(v[17 * 60], 0.0f, 0.0f);
+    // The flash at 36 after the layout at 33.8: 10, falling 0.03 a step to 1.
+    EXPECT_NEAR(v[36 * 60 + 30], 10.0f - 0.03f * 35, 0.05f);
+    EXPECT_EQ(v[41 * 60], 1.0f);
+    // Moving the fall later moves the curve with it.
+    std::string error;
+    ASSERT_TRUE(e.set_time({lane::cue, 1}, 15.5, error)) << error;
+    v = veil_levels(e.script(), 60);
+    EXPECT_EQ(v[15 * 60], 1.0f);
+    EXPECT_GT(v[16 * 60], 0.5f);
+}
+
+TEST(TimelineEditTest, TheReactionsAreTheEffectsOwnIndices) {
+    // The fly-throughs' and flares' come from the instances; spot checks of
+    // the show's known moments.
+    std::vector<std::string> at(31);
+    for (const sync_reaction& r : sync_reactions()) at[r.index] += r.effect + ": " + r.what + ";";
+    EXPECT_EQ(at[9], "efekt_02: the fog opens;");
+    EXPECT_EQ(at[12], "efekt_03: the flares set off;");
+    EXPECT_EQ(at[24], "efekt_09: the clouds fade in;");
+    EXPECT_EQ(at[29], "efekt_11: the flares set off;");
+    EXPECT_EQ(at[10], "");  // "fade stop": nothing reacts
+    EXPECT_EQ(at[8], "");
+}
+
+}  // namespace

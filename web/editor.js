@@ -1,0 +1,845 @@
+// The show's editor (index.html?edit=1): a timeline of the show's three
+// tables below its canvas. The tables live in the page's wasm
+// (shell/editor_web.cpp): every edit goes there and is judged by the script
+// reader; an edit it takes puts the show at the playhead under the new
+// tables (the show rehearses, paused, at the playhead), one it refuses is
+// shown with its FILE:LINE: problem and changes nothing.
+var ShowEditor = (function () {
+  'use strict';
+  var FPS = 60;
+  var GUTTER = 96;  // lane names
+  var SNAP_PX = 8;  // beats and other lanes' items catch a dragged time this close
+  var LANE = {
+    ruler: { y: 0, h: 26, name: 'time' },
+    wave: { y: 26, h: 46, name: 'music' },
+    schedule: { y: 72, h: 40, name: 'schedule' },
+    sync: { y: 112, h: 70, name: 'sync' },
+    cue: { y: 182, h: 100, name: 'cues / veil' }
+  };
+  var LANES = ['schedule', 'sync', 'cue'];  // table numbers of the wasm side
+  var KIND = { '-1': 'fall', '0': 'hold', '1': 'rise', '2': 'flash', '3': 'lay out' };
+  var KIND_MARK = { '-1': '\u2198', '0': '\u2192', '1': '\u2197', '2': '\u2739', '3': '\u25a6' };
+
+  var ed = {
+    tables: null, veil: [], bpm: 0, t0: -1, pps: 14, selection: {}, lane: 1,
+    playing: false, time: 0, frame: 0, end: 90, loop: null, peaks: null, peakRate: 100,
+    drag: null, snap: true, confirm: null, message: ''
+  };
+  var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox;
+
+  function str(name, types, args) { return Module.ccall(name, 'string', types || [], args || []); }
+
+  // ---- the tables and the edits ----
+
+  function refresh() {
+    ed.tables = JSON.parse(str('web_edit_tables'));
+    ed.veil = JSON.parse(str('web_edit_veil'));
+    ed.end = ed.tables.end;
+    for (var key in ed.selection) {
+      var p = key.split(':');
+      if (+p[1] >= items(+p[0]).length) delete ed.selection[key];
+    }
+    inspect();
+  }
+
+  function items(lane) {
+    return lane === 0 ? ed.tables.schedule : lane === 1 ? ed.tables.sync : ed.tables.cues;
+  }
+  function timeOf(lane, i) { var it = items(lane)[i]; return lane === 0 ? it.start : it.time; }
+  function selectionList() { return Object.keys(ed.selection).join(' '); }
+
+  function say(text) {
+    ed.message = text || '';
+    messageBox.textContent = ed.message;
+    messageBox.style.display = ed.message ? 'block' : 'none';
+    if (text) console.log('edit refused: ' + text);
+  }
+
+  // An edit's answer: empty when taken.
+  function took(problem) {
+    if (problem) say(problem); else say('');
+    refresh();
+    return !problem;
+  }
+
+  function move(to, free) {
+    var d = ed.drag;
+    return took(str('web_edit_move', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
+                    [selectionList(), d.lane, d.index, to, free ? 0 : 1, ed.bpm, SNAP_PX / ed.pps]));
+  }
+
+  function undo() { if (Module.ccall('web_edit_undo', 'number')) { say(''); refresh(); } }
+  function redo() { if (Module.ccall('web_edit_redo', 'number')) { say(''); refresh(); } }
+
+  function describeShifts(answer) {
+    var lines = answer.shifts.map(function (s) {
+      var to = s.to >= ed.end ? 'never' : s.to.toFixed(3) + ' s';
+      return '  sync ' + s.index + ' ' + s.effect + ': ' + s.what + '  ' + s.from.toFixed(3) + ' s \u2192 ' + to;
+    });
+    return lines.join('\n');
+  }
+
+  // Insert and Delete: the reactions they shift are shown first, Enter makes the edit.
+  function confirmOrDo(answer, title, doIt) {
+    if (answer.error) { say(answer.error); return; }
+    if (!answer.shifts.length) { doIt(); return; }
+    ed.confirm = doIt;
+    confirmBox.textContent = title + ' moves these reactions of the effects (they follow sync events by index):\n' +
+      describeShifts(answer) + '\n\nEnter: do it    Escape: leave it';
+    confirmBox.style.display = 'block';
+  }
+
+  function closeConfirm(apply) {
+    var doIt = ed.confirm;
+    ed.confirm = null;
+    confirmBox.style.display = 'none';
+    if (apply && doIt) doIt();
+  }
+
+  function insertAtPlayhead() {
+    var lane = ed.lane, t = ed.frame;
+    var answer = JSON.parse(str('web_edit_insert_shifts', ['number', 'number'], [lane, t]));
+    confirmOrDo(answer, 'Inserting a ' + LANES[lane] + ' entry at ' + t.toFixed(3) + ' s', function () {
+      if (took(str('web_edit_insert', ['number', 'number'], [lane, t]))) ed.selection = {};
+    });
+  }
+
+  function removeSelection() {
+    var list = selectionList();
+    if (!list) return;
+    var answer = JSON.parse(str('web_edit_remove_shifts', ['string'], [list]));
+    confirmOrDo(answer, 'Removing ' + list.split(' ').length + ' item(s)', function () {
+      if (took(str('web_edit_remove', ['string'], [list]))) ed.selection = {};
+    });
+  }
+
+  function save() {
+    var text = str('web_edit_text');
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    a.download = ed.tables.name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    console.log('saved ' + ed.tables.name + ' (' + text.length + ' bytes)');
+  }
+
+  // A file opened or dropped: its tables in use when the reader takes them.
+  function open(name, bytes) {
+    var path = scriptFile(name, bytes);
+    var problem = str('web_edit_open', ['string'], [path]);
+    if (!problem) ed.selection = {};
+    took(problem);
+  }
+
+  // ---- the show's transport ----
+
+  function seek(t) {
+    t = Math.max(0, Math.min(t, ed.end - 1 / FPS));
+    Module.ccall('web_edit_seek', null, ['number'], [t]);
+  }
+  function frameIndex() { return Math.round(ed.frame * FPS); }
+  function play(on) {
+    if (on && Module.audioContext && Module.audioContext.state !== 'running') Module.audioContext.resume();
+    Module.ccall('web_edit_play', null, ['number'], [on ? 1 : 0]);
+  }
+  function entryAt(t) {
+    var s = ed.tables.schedule, i = -1;
+    for (var k = 0; k + 1 < s.length && s[k].effect !== 'none'; ++k) if (t >= s[k].start) i = k;
+    return i;
+  }
+  function toggleLoop() {
+    if (ed.loop) { ed.loop = null; return; }
+    var i = entryAt(ed.frame);
+    if (i >= 0) ed.loop = { from: ed.tables.schedule[i].start, to: ed.tables.schedule[i + 1].start };
+  }
+
+  // ---- the view ----
+
+  function x(t) { return GUTTER + (t - ed.t0) * ed.pps; }
+  function t(px) { return ed.t0 + (px - GUTTER) / ed.pps; }
+  function fitWhole() {
+    ed.pps = (tl.width - GUTTER - 16) / (ed.end + 2);
+    ed.t0 = -1;
+  }
+  function zoomAbout(px, factor) {
+    var at = t(px);
+    ed.pps = Math.max(2, Math.min(4000, ed.pps * factor));
+    ed.t0 = at - (px - GUTTER) / ed.pps;
+  }
+  function pan(seconds) { ed.t0 = Math.max(-5, Math.min(ed.end + 5 - (tl.width - GUTTER) / ed.pps, ed.t0 + seconds)); }
+
+  function laneAt(y) {
+    for (var name in LANE) if (y >= LANE[name].y && y < LANE[name].y + LANE[name].h) return name;
+    return null;
+  }
+
+  // The item under the pointer: a schedule entry's span (its start within
+  // 6 px counts for the entry it opens), a sync marker or a cue key within 6 px.
+  function hit(px, py) {
+    var name = laneAt(py), lane = LANES.indexOf(name);
+    if (lane < 0) return null;
+    var list = items(lane), best = null, dist = 7;
+    for (var i = 0; i < list.length; ++i) {
+      var d = Math.abs(x(timeOf(lane, i)) - px);
+      if (d < dist) { dist = d; best = i; }
+    }
+    if (best === null && lane === 0) {
+      var tt = t(px);
+      for (var k = 0; k + 1 < list.length; ++k)
+        if (list[k].effect !== 'none' && tt >= list[k].start && tt < list[k + 1].start) best = k;
+    }
+    return best === null ? null : { lane: lane, index: best };
+  }
+
+  // ---- drawing ----
+
+  var COLOURS = ['#4f7cac', '#6a9a5b', '#b0803a', '#8a5fa8', '#5f6b78', '#4d96a0', '#b36a4a', '#7a8f3f',
+                 '#6b74b8', '#a0586f', '#b8a040'];
+
+  function veilY(level) {
+    var l = LANE.cue, f = level <= 1 ? 0.7 * level : 0.7 + 0.3 * (level - 1) / 9;
+    return l.y + l.h - 8 - f * (l.h - 22);
+  }
+
+  function niceStep(minSeconds) {
+    var steps = [1 / 60, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
+    for (var i = 0; i < steps.length; ++i) if (steps[i] >= minSeconds) return steps[i];
+    return 60;
+  }
+
+  function draw() {
+    var W = tl.width, H = tl.height;
+    g.fillStyle = '#0b0c0f';
+    g.fillRect(0, 0, W, H);
+    var tFrom = Math.max(0, t(GUTTER)), tTo = Math.min(ed.end + 1, t(W));
+    var bands = ['wave', 'schedule', 'sync', 'cue'];
+    bands.forEach(function (name, k) {
+      g.fillStyle = k % 2 ? '#11141a' : '#0e1015';
+      g.fillRect(0, LANE[name].y, W, LANE[name].h);
+    });
+    // The loop range, under everything.
+    if (ed.loop) {
+      g.fillStyle = 'rgba(90, 140, 255, 0.10)';
+      g.fillRect(x(ed.loop.from), 0, (ed.loop.to - ed.loop.from) * ed.pps, LANE.cue.y + LANE.cue.h);
+    }
+    g.save();
+    g.beginPath();
+    g.rect(GUTTER, 0, W - GUTTER, H);
+    g.clip();
+    // Beats, faint, where they are far enough apart to see.
+    if (ed.bpm > 0 && 60 / ed.bpm * ed.pps >= 5) {
+      var beat = 60 / ed.bpm;
+      g.fillStyle = '#1b1f27';
+      for (var b = Math.ceil(tFrom / beat); b * beat <= tTo; ++b)
+        g.fillRect(Math.round(x(b * 60 / ed.bpm)), LANE.wave.y, 1, LANE.cue.y + LANE.cue.h - LANE.wave.y);
+    }
+    drawRuler(tFrom, tTo);
+    drawWave(W);
+    drawSchedule(W);
+    drawSync();
+    drawCues();
+    // The playhead.
+    var px = Math.round(x(ed.frame)) + 0.5;
+    g.strokeStyle = '#ff4d4d';
+    g.lineWidth = 1;
+    g.beginPath();
+    g.moveTo(px, 0);
+    g.lineTo(px, LANE.cue.y + LANE.cue.h);
+    g.stroke();
+    if (ed.drag && ed.drag.marquee) {
+      var m = ed.drag;
+      g.strokeStyle = '#e0c060';
+      g.setLineDash([4, 3]);
+      g.strokeRect(Math.min(m.x0, m.x1) + 0.5, Math.min(m.y0, m.y1) + 0.5, Math.abs(m.x1 - m.x0), Math.abs(m.y1 - m.y0));
+      g.setLineDash([]);
+    }
+    g.restore();
+    // Lane names.
+    g.fillStyle = '#15181e';
+    g.fillRect(0, 0, GUTTER - 4, LANE.cue.y + LANE.cue.h);
+    g.font = '12px sans-serif';
+    g.fillStyle = '#8b93a3';
+    for (var name in LANE) g.fillText(LANE[name].name, 8, LANE[name].y + 16);
+    drawStatus(W, H);
+  }
+
+  function drawRuler(tFrom, tTo) {
+    var l = LANE.ruler, major = niceStep(70 / ed.pps), minor = niceStep(8 / ed.pps);
+    g.fillStyle = '#15181e';
+    g.fillRect(GUTTER, l.y, tl.width, l.h);
+    if (ed.loop) {
+      g.fillStyle = 'rgba(90, 140, 255, 0.45)';
+      g.fillRect(x(ed.loop.from), l.y, (ed.loop.to - ed.loop.from) * ed.pps, 5);
+    }
+    g.fillStyle = '#5b6270';
+    for (var k = Math.ceil(tFrom / minor); k * minor <= tTo; ++k) g.fillRect(Math.round(x(k * minor)), l.y + l.h - 5, 1, 5);
+    g.fillStyle = '#c8ccd4';
+    g.font = '11px monospace';
+    for (var j = Math.ceil(tFrom / major); j * major <= tTo; ++j) {
+      var s = j * major, px = Math.round(x(s));
+      g.fillRect(px, l.y + l.h - 10, 1, 10);
+      var label = major < 1 ? s.toFixed(major < 0.1 ? 3 : 2) : String(Math.round(s));
+      if (major < 1 / 30) label += ' (' + Math.round(s * FPS) + ')';
+      g.fillText(label, px + 3, l.y + 12);
+    }
+    // The playhead's time, with its frame.
+    var text = ed.frame.toFixed(3) + ' s  f' + frameIndex();
+    var px2 = x(ed.frame) + 4;
+    g.fillStyle = '#ff4d4d';
+    g.fillRect(px2 - 2, l.y + 13, g.measureText(text).width + 6, 13);
+    g.fillStyle = '#fff';
+    g.fillText(text, px2 + 1, l.y + 23);
+  }
+
+  function drawWave(W) {
+    var l = LANE.wave, mid = l.y + l.h / 2;
+    if (!ed.peaks) {
+      g.fillStyle = '#5b6270';
+      g.font = '11px sans-serif';
+      g.fillText('decoding the music\u2026', GUTTER + 8, mid + 4);
+      return;
+    }
+    g.fillStyle = '#3f6f8f';
+    for (var px = GUTTER; px < W; ++px) {
+      var a = Math.floor(t(px) * ed.peakRate), b = Math.max(a + 1, Math.floor(t(px + 1) * ed.peakRate));
+      if (b <= 0 || a >= ed.peaks.length) continue;
+      var p = 0;
+      for (var k = Math.max(0, a); k < b && k < ed.peaks.length; ++k) p = Math.max(p, ed.peaks[k]);
+      var h = Math.max(1, p * (l.h / 2 - 2));
+      g.fillRect(px, mid - h, 1, 2 * h);
+    }
+  }
+
+  function selected(lane, i) { return ed.selection[lane + ':' + i]; }
+
+  function drawSchedule(W) {
+    var l = LANE.schedule, s = ed.tables.schedule;
+    g.font = '12px sans-serif';
+    for (var i = 0; i < s.length; ++i) {
+      var x0 = x(s[i].start);
+      if (s[i].effect === 'none') {
+        g.fillStyle = selected(0, i) ? '#ffd75e' : '#d0d0d0';
+        g.fillRect(Math.round(x0), l.y + 2, 2, l.h - 4);
+        g.fillText(i + 1 < s.length && s[i + 1].effect === 'none' ? 'end' : '', x0 + 5, l.y + 25);
+        continue;
+      }
+      var x1 = i + 1 < s.length ? x(s[i + 1].start) : W;
+      var n = parseInt(s[i].effect.slice(6), 10) - 1;
+      g.fillStyle = COLOURS[n % COLOURS.length];
+      g.globalAlpha = 0.55;
+      g.fillRect(x0, l.y + 4, x1 - x0 - 1, l.h - 8);
+      g.globalAlpha = 1;
+      g.fillStyle = selected(0, i) ? '#ffd75e' : '#e8e8e8';
+      g.fillRect(Math.round(x0), l.y + 2, selected(0, i) ? 3 : 2, l.h - 4);
+      g.save();
+      g.beginPath();
+      g.rect(x0, l.y, Math.max(0, x1 - x0 - 2), l.h);
+      g.clip();
+      g.fillStyle = '#fff';
+      g.fillText(s[i].effect, x0 + 6, l.y + 18);
+      g.fillStyle = '#c8ccd4';
+      g.font = '10px monospace';
+      g.fillText(s[i].start.toFixed(2), x0 + 6, l.y + 31);
+      g.font = '12px sans-serif';
+      g.restore();
+    }
+  }
+
+  function drawSync() {
+    var l = LANE.sync, s = ed.tables.sync;
+    g.font = '11px sans-serif';
+    var rowEnd = [-1e9, -1e9, -1e9];  // labels take three rows, each after the last one's end
+    for (var i = 0; i < s.length; ++i) {
+      var px = Math.round(x(s[i].time)) + 0.5, on = selected(1, i);
+      if (px < GUTTER - 50 || px > tl.width + 10) continue;
+      g.strokeStyle = on ? '#ffd75e' : '#9fb4d8';
+      g.lineWidth = on ? 2 : 1;
+      g.beginPath();
+      g.moveTo(px, l.y + 2);
+      g.lineTo(px, l.y + l.h - 2);
+      g.stroke();
+      g.fillStyle = on ? '#ffd75e' : '#9fb4d8';
+      g.beginPath();
+      g.moveTo(px - 4, l.y + 2);
+      g.lineTo(px + 4, l.y + 2);
+      g.lineTo(px, l.y + 8);
+      g.fill();
+      // A label goes in the first row free at its marker; with none free it waits for a closer zoom.
+      var text = i + ' ' + s[i].label, w = g.measureText(text).width, row = 0;
+      while (row < 3 && rowEnd[row] > px) ++row;
+      if (row === 3) continue;
+      rowEnd[row] = px + w + 8;
+      g.fillStyle = 'rgba(11, 12, 15, 0.75)';
+      g.fillRect(px + 2, l.y + 11 + row * 19, w + 4, 15);
+      g.fillStyle = on ? '#ffd75e' : '#e2e6ee';
+      g.fillText(text, px + 4, l.y + 22 + row * 19);
+    }
+    g.lineWidth = 1;
+  }
+
+  function drawCues() {
+    var l = LANE.cue, v = ed.veil;
+    // The veil's level, frame by frame.
+    g.strokeStyle = '#d9d9d9';
+    g.lineWidth = 1.5;
+    g.beginPath();
+    var first = true;
+    for (var px = GUTTER; px < tl.width; ++px) {
+      var k = Math.floor(t(px) * FPS);
+      if (k < 0 || k >= v.length) continue;
+      var y = veilY(v[k]);
+      if (first) g.moveTo(px, y); else g.lineTo(px, y);
+      first = false;
+    }
+    g.stroke();
+    g.lineWidth = 1;
+    g.fillStyle = '#5b6270';
+    g.font = '10px monospace';
+    g.fillText('10', GUTTER + 2, veilY(10) + 3);
+    g.fillText('1', GUTTER + 2, veilY(1) + 3);
+    g.fillText('0', GUTTER + 2, veilY(0) + 3);
+    var c = ed.tables.cues, rowEnd = -1e9;
+    g.font = '11px sans-serif';
+    for (var i = 0; i < c.length; ++i) {
+      var cx = x(c[i].time), on = selected(2, i);
+      if (cx < GUTTER - 60 || cx > tl.width + 10) continue;
+      var cy = veilY(c[i].value);
+      g.fillStyle = on ? '#ffd75e' : '#f0a050';
+      g.beginPath();
+      g.moveTo(cx, cy - 6);
+      g.lineTo(cx + 6, cy);
+      g.lineTo(cx, cy + 6);
+      g.lineTo(cx - 6, cy);
+      g.fill();
+      var text = KIND_MARK[c[i].kind] + ' ' + c[i].value + ' @' + c[i].speed, w = g.measureText(text).width;
+      var row = cx < rowEnd ? 1 : 0;
+      if (!row) rowEnd = cx + w + 10;
+      g.fillStyle = on ? '#ffd75e' : '#f3c894';
+      g.fillText(text, cx + 8, l.y + 12 + row * 13);
+    }
+  }
+
+  function drawStatus(W, H) {
+    var y = LANE.cue.y + LANE.cue.h;
+    g.fillStyle = '#15181e';
+    g.fillRect(0, y, W, H - y);
+    g.fillStyle = '#8b93a3';
+    g.font = '12px sans-serif';
+    var parts = [ed.tables.name, (ed.playing ? 'playing' : 'paused'),
+                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items; Alt: free)' : 'off'),
+                 'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
+    if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(2) + '\u2013' + ed.loop.to.toFixed(2) + ' s');
+    g.fillText(parts.join('   \u00b7   '), 8, y + 16);
+  }
+
+  // ---- the panels ----
+
+  function inspect() {
+    var keys = Object.keys(ed.selection);
+    if (!keys.length) { inspector.textContent = 'nothing selected'; return; }
+    inspector.textContent = keys.slice(0, 8).map(function (k) {
+      var p = k.split(':'), lane = +p[0], i = +p[1], it = items(lane)[i];
+      if (!it) return '';
+      if (lane === 0) return 'schedule ' + i + '  ' + it.effect + ' ' + it.start;
+      if (lane === 1) return 'sync ' + i + '  ' + it.time + ' "' + it.label + '"';
+      return 'cue ' + i + '  ' + it.time + ' ' + it.value + ' ' + it.speed + ' ' + KIND[it.kind] + ' "' + it.label + '"';
+    }).join('\n') + (keys.length > 8 ? '\n\u2026 ' + keys.length + ' items' : '');
+  }
+
+  // Double-click: a small form for one item.
+  function editForm(item) {
+    var it = items(item.lane)[item.index], html = '<h2>' + LANES[item.lane] + ' ' + item.index + '</h2>';
+    function field(label, id, value, cls) {
+      return '<label>' + label + ' <input type="text" id="' + id + '" class="' + (cls || '') + '"></label>';
+    }
+    html += field('time', 'f-time', '', 'num');
+    if (item.lane === 0) {
+      html += '<label>effect <select id="f-effect">';
+      for (var k = 1; k <= 11; ++k) html += '<option>efekt_' + (k < 10 ? '0' : '') + k + '</option>';
+      html += '<option>none</option></select></label>';
+    } else {
+      html += field('label', 'f-label');
+    }
+    if (item.lane === 2) {
+      html += field('value', 'f-value', '', 'num') + field('speed', 'f-speed', '', 'num');
+      html += '<label>kind <select id="f-kind">';
+      [-1, 1, 2, 3, 0].forEach(function (k) { html += '<option value="' + k + '">' + k + ' ' + KIND[k] + '</option>'; });
+      html += '</select></label>';
+    }
+    html += '<button id="f-apply">apply (Enter)</button> <button id="f-cancel">close (Esc)</button>';
+    form.innerHTML = html;
+    form.style.display = 'block';
+    var $ = function (id) { return document.getElementById(id); };
+    $('f-time').value = String(timeOf(item.lane, item.index));
+    if ($('f-effect')) $('f-effect').value = it.effect;
+    if ($('f-label')) $('f-label').value = it.label;
+    if ($('f-value')) { $('f-value').value = String(it.value); $('f-speed').value = String(it.speed); $('f-kind').value = String(it.kind); }
+    var apply = function () {
+      Module.ccall('web_edit_group', null, ['number'], [1]);
+      var problem = '';
+      var tt = Number($('f-time').value);
+      if ($('f-time').value.trim() === '' || isNaN(tt)) problem = 'time: \'' + $('f-time').value + '\' is not a number';
+      else if (tt !== timeOf(item.lane, item.index))
+        problem = str('web_edit_set_time', ['number', 'number', 'number'], [item.lane, item.index, tt]);
+      if (!problem && $('f-effect') && $('f-effect').value !== it.effect)
+        problem = str('web_edit_set_effect', ['number', 'string'], [item.index, $('f-effect').value]);
+      if (!problem && $('f-label') && $('f-label').value !== it.label)
+        problem = str('web_edit_set_label', ['number', 'number', 'string'], [item.lane, item.index, $('f-label').value]);
+      if (!problem && $('f-value')) {
+        var v = Number($('f-value').value), s = Number($('f-speed').value), k = Number($('f-kind').value);
+        if (isNaN(v) || isNaN(s)) problem = 'value and speed are numbers';
+        else if (v !== it.value || s !== it.speed || k !== it.kind)
+          problem = str('web_edit_set_cue', ['number', 'number', 'number', 'number'], [item.index, v, s, k]);
+      }
+      Module.ccall('web_edit_group', null, ['number'], [0]);
+      // A part of the form the reader refused: what it took before stays, as one undo step.
+      if (took(problem)) closeForm();
+    };
+    $('f-apply').onclick = apply;
+    $('f-cancel').onclick = closeForm;
+    form.onEditorKey = function (e) {
+      if (e.key === 'Enter') { e.preventDefault(); apply(); }
+      if (e.key === 'Escape') { e.preventDefault(); closeForm(); }
+    };
+    ($('f-label') || $('f-time')).focus();
+  }
+  function closeForm() { form.style.display = 'none'; form.innerHTML = ''; tl.focus(); }
+
+  // ---- input ----
+
+  function pointer(e) {
+    var r = tl.getBoundingClientRect();
+    return { x: e.clientX - r.left, y: e.clientY - r.top };
+  }
+
+  function onDown(e) {
+    if (e.button !== 0) return;
+    var p = pointer(e), lane = laneAt(p.y);
+    closeForm();
+    if (lane === 'ruler' || lane === 'wave') {
+      if (e.shiftKey) ed.drag = { loop: true, from: Math.max(0, t(p.x)) };
+      else { ed.drag = { scrub: true }; seek(t(p.x)); }
+      return;
+    }
+    var h = hit(p.x, p.y);
+    if (!h) {
+      if (!e.shiftKey) ed.selection = {};
+      ed.drag = { marquee: true, x0: p.x, y0: p.y, x1: p.x, y1: p.y, add: e.shiftKey };
+      inspect();
+      return;
+    }
+    var key = h.lane + ':' + h.index;
+    ed.lane = h.lane;
+    if (e.shiftKey) {
+      if (ed.selection[key]) { delete ed.selection[key]; inspect(); return; }
+      ed.selection[key] = true;
+    } else if (!ed.selection[key]) {
+      ed.selection = {};
+      ed.selection[key] = true;
+    }
+    inspect();
+    ed.drag = { lane: h.lane, index: h.index, orig: timeOf(h.lane, h.index), x0: p.x, moved: false };
+    Module.ccall('web_edit_group', null, ['number'], [1]);
+  }
+
+  function onMove(e) {
+    var d = ed.drag;
+    if (!d) return;
+    var p = pointer(e);
+    if (d.scrub) seek(t(p.x));
+    else if (d.loop) {
+      var to = Math.max(0, t(p.x));
+      ed.loop = Math.abs(to - d.from) * ed.pps >= 3 ? { from: Math.min(d.from, to), to: Math.max(d.from, to) } : null;
+    } else if (d.marquee) {
+      d.x1 = p.x;
+      d.y1 = p.y;
+    } else if (d.moved || Math.abs(p.x - d.x0) >= 1) {
+      d.moved = true;
+      move(d.orig + (p.x - d.x0) / ed.pps, e.altKey || !ed.snap);
+    }
+  }
+
+  function onUp(e) {
+    var d = ed.drag;
+    if (!d) return;
+    ed.drag = null;
+    if (d.marquee) {
+      var x0 = Math.min(d.x0, d.x1), x1 = Math.max(d.x0, d.x1), y0 = Math.min(d.y0, d.y1), y1 = Math.max(d.y0, d.y1);
+      LANES.forEach(function (name, lane) {
+        var l = LANE[name];
+        if (y1 < l.y || y0 >= l.y + l.h) return;
+        items(lane).forEach(function (it, i) {
+          var px = x(timeOf(lane, i));
+          if (px >= x0 && px <= x1) { ed.selection[lane + ':' + i] = true; ed.lane = lane; }
+        });
+      });
+      inspect();
+    } else if (!d.scrub && !d.loop) {
+      Module.ccall('web_edit_group', null, ['number'], [0]);
+    }
+    e.preventDefault();
+  }
+
+  function onWheel(e) {
+    e.preventDefault();
+    var p = pointer(e), delta = e.deltaMode === 1 ? 30 : 1;
+    if (e.ctrlKey) zoomAbout(p.x, Math.exp(-e.deltaY * delta * 0.002));
+    else pan((e.deltaX || e.deltaY) * delta / ed.pps);
+  }
+
+  function timeKey(e) {
+    if (e.key === 'Escape') tl.focus();
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    var v = Number(timeInput.value);
+    if (timeInput.value.trim() !== '' && !isNaN(v)) { seek(v); say(''); }
+    else say('go to: \'' + timeInput.value + '\' is not a number of seconds');
+    tl.focus();
+  }
+
+  function typing(e) { return /^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(e.target.tagName); }
+
+  // Every key is the editor's (the show's own keys would seek by seconds and
+  // end it): none goes further, and a field's Enter and Escape are handled here.
+  function onKey(e) {
+    e.stopPropagation();
+    if (typing(e)) {
+      if (e.target === timeInput) timeKey(e);
+      else if (form.contains(e.target) && form.onEditorKey) form.onEditorKey(e);
+      return;
+    }
+    var ctrl = e.ctrlKey || e.metaKey, k = e.key, handled = true;
+    if (ed.confirm) {
+      if (k === 'Enter') closeConfirm(true);
+      else if (k === 'Escape') closeConfirm(false);
+      e.preventDefault();
+      return;
+    }
+    if (ctrl && (k === 'z' || k === 'Z')) { if (e.shiftKey) redo(); else undo(); }
+    else if (ctrl && (k === 'y' || k === 'Y')) redo();
+    else if (ctrl && (k === 's' || k === 'S')) save();
+    else if (ctrl && (k === 'o' || k === 'O')) document.getElementById('edit-file').click();
+    else if (ctrl) handled = false;
+    else if (k === ' ') play(!ed.playing);
+    else if (k === 'ArrowLeft') seek(e.shiftKey ? ed.frame - 1 : (frameIndex() - 1) / FPS);
+    else if (k === 'ArrowRight') seek(e.shiftKey ? ed.frame + 1 : (frameIndex() + 1) / FPS);
+    else if (k === 'Home') seek(0);
+    else if (k === 'End') seek(ed.end);
+    else if (k === 'l' || k === 'L') toggleLoop();
+    else if (k === 'Insert' || k === 'i' || k === 'I') insertAtPlayhead();
+    else if (k === 'Delete' || k === 'Backspace') removeSelection();
+    else if (k === 't' || k === 'T' || k === 'g' || k === 'G') { timeInput.focus(); timeInput.select(); }
+    else if (k === 'f' || k === 'F') fitWhole();
+    else if (k === 'Escape') { say(''); ed.selection = {}; inspect(); }
+    else handled = false;
+    if (handled) e.preventDefault();
+  }
+
+  // ---- the waveform: peaks of the page's own decode, once ----
+
+  function takePeaks() {
+    var a = Module.showAudio;
+    if (!a || ed.peaks) return;
+    for (var h in a.channels) {
+      var buffer = a.channels[h].buffer;
+      if (!buffer) return;
+      var step = Math.floor(buffer.sampleRate / ed.peakRate), n = Math.ceil(buffer.length / step);
+      var peaks = new Float32Array(n);
+      for (var c = 0; c < buffer.numberOfChannels; ++c) {
+        var data = buffer.getChannelData(c);
+        for (var i = 0; i < n; ++i) {
+          var m = peaks[i];
+          for (var j = i * step, end = Math.min(data.length, j + step); j < end; j += 4) {
+            var v = data[j] < 0 ? -data[j] : data[j];
+            if (v > m) m = v;
+          }
+          peaks[i] = m;
+        }
+      }
+      ed.peaks = peaks;
+      return;
+    }
+  }
+
+  // The timeline's pixels, one to a CSS pixel, follow the window's size.
+  function fitCanvas() {
+    if (tl.width === tl.clientWidth && tl.height === tl.clientHeight) return;
+    tl.width = tl.clientWidth;
+    tl.height = tl.clientHeight;
+    if (ed.tables) fitWhole();
+  }
+
+  function tick() {
+    fitCanvas();
+    var st = Module.rehearsalState();
+    if (st.time !== undefined) {
+      ed.time = st.time;
+      ed.frame = st.frame;
+      ed.playing = !st.paused;
+      if (ed.playing && ed.loop && st.time >= ed.loop.to) seek(ed.loop.from);
+      // Playing off the right edge: the view follows.
+      if (ed.playing && x(ed.frame) > tl.width - 40) pan((tl.width - GUTTER) / ed.pps * 0.8);
+    }
+    takePeaks();
+    clock.textContent = ed.frame.toFixed(3) + ' s   frame ' + frameIndex();
+    draw();
+    requestAnimationFrame(tick);
+  }
+
+  // ---- bench: from an edit to its frame on the canvas ----
+
+  function bench() {
+    var report = '';
+    var median = function (a) { a = a.slice().sort(function (x, y) { return x - y; }); return a[a.length >> 1]; };
+    [5, 45, 89].forEach(function (at) {
+      seek(at);
+      Module.ccall('web_edit_draw_now', null, [], []);
+      refresh();
+      // The sync event before the playhead moved a frame later and back (each a real edit, undone).
+      var s = ed.tables.sync, i = 0;
+      while (i + 1 < s.length && s[i + 1].time <= at) ++i;
+      var times = [], editing = [], timeline = [], drawing = [];
+      for (var round = 0; round < 20; ++round) {
+        var began = performance.now();
+        if (round % 2 === 0) {
+          Module.ccall('web_edit_move', 'string', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
+                       ['1:' + i, 1, i, s[i].time + 1 / FPS, 0, 0, 0]);
+        } else {
+          Module.ccall('web_edit_undo', 'number');
+        }
+        var edited = performance.now();
+        refresh();
+        var refreshed = performance.now();
+        Module.ccall('web_edit_draw_now', null, [], []);
+        var drawn = performance.now();
+        times.push(drawn - began);
+        editing.push(edited - began);
+        timeline.push(refreshed - edited);
+        drawing.push(drawn - refreshed);
+      }
+      times.sort(function (a, b) { return a - b; });
+      var line = 'edit to frame at ' + at + ' s: median ' + median(times).toFixed(1) + ' ms, slowest ' +
+                 times[times.length - 1].toFixed(1) + ' ms (' + times.length + ' edits, sync ' + i +
+                 ' moved a frame and back); medians: the edit and the show\'s seek ' + median(editing).toFixed(1) +
+                 ' ms, the timeline\'s tables ' + median(timeline).toFixed(1) + ' ms, the frame drawn and finished ' +
+                 median(drawing).toFixed(1) + ' ms';
+      console.log(line);
+      report += line + '\n';
+    });
+    Module.editBenchReport = report;
+    if (params.get('post') === '1') fetch('/bench', { method: 'POST', body: report });
+  }
+
+  // ---- start ----
+
+  function build() {
+    document.body.classList.add('editor');
+    var css = document.createElement('link');
+    css.rel = 'stylesheet';
+    css.href = 'editor.css';
+    document.head.appendChild(css);
+    tl = document.createElement('canvas');
+    tl.id = 'timeline';
+    tl.tabIndex = 0;
+    document.body.appendChild(tl);
+    left = document.createElement('div');
+    left.id = 'edit-left';
+    left.className = 'edit-panel';
+    left.innerHTML = '<h2>Playhead</h2><div id="edit-clock"></div>' +
+      '<label>go to <input id="edit-time" type="text" size="8" placeholder="seconds"></label> ' +
+      '<button id="edit-play">play / pause</button>' +
+      '<h2>Snapping</h2><label><input type="checkbox" id="edit-snap" checked> frames, beats, other lanes (Alt: free)</label>' +
+      '<h2>Selection</h2><div id="edit-inspector"></div><div id="edit-form" style="display:none"></div>';
+    right = document.createElement('div');
+    right.id = 'edit-right';
+    right.className = 'edit-panel';
+    right.innerHTML = '<h2>File</h2><button id="edit-open">open\u2026 (Ctrl+O)</button> <button id="edit-save">save (Ctrl+S)</button>' +
+      '<input type="file" id="edit-file" style="display:none" accept=".script,.txt,text/plain">' +
+      '<h2>Keys</h2><table>' + [
+        ['Space', 'play / pause'], ['\u2190 \u2192', 'one frame'], ['Shift+\u2190 \u2192', 'one second'],
+        ['Home End', 'start / end'], ['T', 'type a time'], ['L', 'loop the effect\'s window'],
+        ['Shift+drag ruler', 'loop range'], ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'],
+        ['double-click', 'edit an item'], ['Insert Delete', 'add at the playhead / remove'], ['Ctrl+wheel', 'zoom'],
+        ['wheel', 'pan'], ['F', 'whole show'], ['Ctrl+Z', 'undo'], ['Ctrl+Shift+Z', 'redo']
+      ].map(function (r) { return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>'; }).join('') + '</table>';
+    document.body.appendChild(left);
+    document.body.appendChild(right);
+    messageBox = document.createElement('div');
+    messageBox.id = 'edit-message';
+    document.body.appendChild(messageBox);
+    confirmBox = document.createElement('div');
+    confirmBox.id = 'edit-confirm';
+    document.body.appendChild(confirmBox);
+    clock = document.getElementById('edit-clock');
+    timeInput = document.getElementById('edit-time');
+    inspector = document.getElementById('edit-inspector');
+    form = document.getElementById('edit-form');
+    snapBox = document.getElementById('edit-snap');
+    g = tl.getContext('2d');
+
+    fitCanvas();
+    tl.addEventListener('mousedown', onDown);
+    window.addEventListener('mousemove', onMove);
+    window.addEventListener('mouseup', onUp);
+    tl.addEventListener('dblclick', function (e) {
+      var p = pointer(e), h = hit(p.x, p.y);
+      if (h) editForm(h);
+    });
+    tl.addEventListener('wheel', onWheel, { passive: false });
+    window.addEventListener('keydown', onKey, true);
+    window.addEventListener('keyup', function (e) { e.stopPropagation(); }, true);
+    document.getElementById('edit-play').onclick = function () { play(!ed.playing); };
+    snapBox.onchange = function () { ed.snap = snapBox.checked; tl.focus(); };
+    document.getElementById('edit-save').onclick = save;
+    document.getElementById('edit-open').onclick = function () { document.getElementById('edit-file').click(); };
+    document.getElementById('edit-file').onchange = function (e) {
+      var file = e.target.files[0];
+      if (file) file.arrayBuffer().then(function (bytes) { open(file.name, bytes); });
+      e.target.value = '';
+    };
+    document.addEventListener('dragover', function (e) { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+    document.addEventListener('drop', function (e) {
+      e.preventDefault();
+      var file = e.dataTransfer.files[0];
+      if (file) file.arrayBuffer().then(function (bytes) { open(file.name, bytes); });
+    });
+  }
+
+  // Runs the show in rehearsal, paused at `start`, and the timeline beside it.
+  function start(args) {
+    build();
+    var AC = window.AudioContext || window.webkitAudioContext;
+    // Suspended until a key or click: the music is decoded now, heard once asked for.
+    if (AC) Module.audioContext = new AC();
+    document.addEventListener('mousedown', function () {
+      if (Module.audioContext && Module.audioContext.state !== 'running') Module.audioContext.resume();
+    });
+    Module.callMain(args.indexOf('--rehearse') < 0 ? args.concat(['--rehearse']) : args);
+    play(false);
+    ed.bpm = Module.ccall('web_edit_tempo', 'number');
+    refresh();
+    fitWhole();
+    tl.focus();
+    var go = function () {
+      console.log('editor ready');
+      if (params.has('bench')) bench();
+      requestAnimationFrame(tick);
+    };
+    if (!params.has('script')) { go(); return; }
+    fetchScript(params.get('script'), open, say).then(go);
+  }
+
+  // For the browser test and a person at the console.
+  window.editor = {
+    state: ed,
+    x: x,
+    t: function (clientX) { return t(clientX - tl.getBoundingClientRect().left); },
+    laneY: function (name) { return LANE[name].y + tl.getBoundingClientRect().top; },
+    left: function () { return tl.getBoundingClientRect().left; },
+    text: function () { return str('web_edit_text'); },
+    message: function () { return ed.message; }
+  };
+
+  return { start: start };
+})();
