@@ -168,9 +168,8 @@ const char* script_effect_name(const EFEKT* effect) {
 }
 
 EFEKT* script_effect_named(const std::string& name) {
-    for (const named_effect& e : k_effects)
-        if (name == e.name) return e.effect;
-    return nullptr;
+    const registered_effect* e = find_registered_effect(name.c_str());
+    return e ? e->effect : nullptr;
 }
 
 bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error) {
