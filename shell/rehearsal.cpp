@@ -368,8 +368,10 @@ int rehearsal_frame(void (*present)()) {
         t = rehearsal_time();
     }
     // A seek that lands on a frame that draws nothing shows what a run from 0
-    // shows there, the last frame it drew, with its line.
+    // shows there, the last frame it drew, with its line (and time t, where
+    // the show stands, as the frame on the screen).
     const int r = g.run.step(t, [&](double shown_at) {
+        g.last_drawn = t;
         if (g.hud) draw_hud(rehearsal_hud_text(shown_at));
         if (present) present();
     });
@@ -384,10 +386,7 @@ int rehearsal_frame(void (*present)()) {
         return FRAME_NOTHING_DRAWN;
     }
     g.need_frame = false;
-    if (r == FRAME_DRAWN) {
-        g.last_drawn = t;
-        ++g.frames;
-    }
+    if (r == FRAME_DRAWN) ++g.frames;
     if (g.hold && !g.paused) {
         g.hold = false;
         g.base = t;
