@@ -124,6 +124,7 @@ class SavesAndRefusals(ServerTest):
         status, headers, body = self.request("GET", "/script")
         self.assertEqual((status, body), (200, text))
         self.assertEqual(headers["Cache-Control"], "no-store")
+        self.assertEqual(headers["X-Show-Script"], "show.script", "how the page knows it can save here")
         # The page's own files are served beside it, also to a link from another site.
         self.assertEqual(self.request("GET", "/index.html", headers={"Sec-Fetch-Site": "cross-site"})[2],
                          b"<p>page</p>")
