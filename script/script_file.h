@@ -10,7 +10,8 @@
 // schedule ends with two none entries (the end of the show and the look-ahead
 // guard); the last sync event and the last cue lie after the end of the show.
 // Times lie below MAX_SHOW_TIME (script/seek.h); a cue's value and speed from
-// 0 to MAX_CUE_LEVEL. A UTF-8 byte order mark before the first line is skipped.
+// 0 to MAX_CUE_LEVEL. A UTF-8 byte order mark before the first line is skipped;
+// a line holding a NUL byte is refused.
 #pragma once
 
 #include <deque>

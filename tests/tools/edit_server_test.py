@@ -124,6 +124,7 @@ class SavesAndRefusals(ServerTest):
         status, headers, body = self.request("GET", "/script")
         self.assertEqual((status, body), (200, text))
         self.assertEqual(headers["Cache-Control"], "no-store")
+        self.assertEqual(headers["X-Show-Script"], "show.script", "how the page knows it can save here")
         # The page's own files are served beside it, also to a link from another site.
         self.assertEqual(self.request("GET", "/index.html", headers={"Sec-Fetch-Site": "cross-site"})[2],
                          b"<p>page</p>")
@@ -282,11 +283,8 @@ class EditScript(unittest.TestCase):
     def test_edit_sh_serves_the_page_and_saves_the_file(self):
         if not options.edit_sh:
             self.skipTest("no --edit-sh given (it needs the page built)")
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
         with tempfile.TemporaryDirectory() as folder:
-            env = dict(os.environ, WEB_PORT=str(port))
+            env = dict(os.environ, WEB_PORT="0")  # any free port, named in its first line
             if options.build:  # tools/web.sh takes it from the source folder
                 env["SHOW_BUILD_DIR"] = os.path.relpath(options.build, ROOT)
             proc = subprocess.Popen(["bash", os.path.abspath(options.edit_sh), "show.script"], cwd=folder, env=env,
@@ -298,7 +296,10 @@ class EditScript(unittest.TestCase):
                     if "Editing " in line:
                         break
                 path = os.path.join(os.path.realpath(folder), "show.script")
-                self.assertIn("Editing %s at http://127.0.0.1:%d/index.html?edit=1" % (path, port), "".join(lines))
+                m = re.search(r"Editing (.*) at http://127\.0\.0\.1:(\d+)/index\.html\?edit=1", "".join(lines))
+                self.assertTrue(m, "".join(lines))
+                self.assertEqual(m.group(1), path, "FILE named from the caller's folder")
+                port = int(m.group(2))
                 c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
                 c.request("GET", "/index.html?edit=1")
                 self.assertEqual(c.getresponse().status, 200)

@@ -5,7 +5,9 @@ follows every save through its file watch).
 
 End points (anything else is a static file of the page's folder):
   GET  /script  the file's current text (text/plain; 404 with an error while
-                the file is not there yet).
+                the file is not there yet), with the header "X-Show-Script:
+                NAME", the file's name, by which a page can tell that it
+                is served here (tools/web.sh's server has no /script).
   POST /save    body: the whole script text; writes FILE and nothing else.
                 The request must carry the header "X-Show-Save: 1" (a form
                 of another site cannot send it without asking first, and
@@ -137,6 +139,7 @@ class EditHandler(http.server.SimpleHTTPRequestHandler):
             return self.refuse(r)
         self.send_response(200)
         self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("X-Show-Script", os.path.basename(self.script_path))
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
