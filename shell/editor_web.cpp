@@ -207,11 +207,15 @@ EMSCRIPTEN_KEEPALIVE void web_edit_play(int on) {
 }
 
 // Draws the frame due now at once (as the page's next display frame would)
-// and waits for the GPU to finish it: the bench's end of an edit.
-EMSCRIPTEN_KEEPALIVE void web_edit_draw_now() {
+// and waits for the GPU to finish it: the bench's end of an edit. The
+// milliseconds spent issuing the frame's calls (the rest is the wait).
+EMSCRIPTEN_KEEPALIVE double web_edit_draw_now() {
+    const double began = emscripten_get_now();
     shell_iteration();
+    const double issued = emscripten_get_now();
     unsigned char pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return issued - began;
 }
 
 // The tables a still or the bench draws, from the script file at `path`,

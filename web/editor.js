@@ -699,7 +699,7 @@ var ShowEditor = (function () {
       // The sync event before the playhead moved a frame later and back (each a real edit, undone).
       var s = ed.tables.sync, i = 0;
       while (i + 1 < s.length && s[i + 1].time <= at) ++i;
-      var times = [], editing = [], timeline = [], drawing = [];
+      var times = [], editing = [], timeline = [], drawing = [], issuing = [];
       for (var round = 0; round < 20; ++round) {
         var began = performance.now();
         if (round % 2 === 0) {
@@ -711,7 +711,7 @@ var ShowEditor = (function () {
         var edited = performance.now();
         refresh();
         var refreshed = performance.now();
-        Module.ccall('web_edit_draw_now', null, [], []);
+        issuing.push(Module.ccall('web_edit_draw_now', 'number', [], []));
         var drawn = performance.now();
         times.push(drawn - began);
         editing.push(edited - began);
@@ -723,7 +723,7 @@ var ShowEditor = (function () {
                  times[times.length - 1].toFixed(1) + ' ms (' + times.length + ' edits, sync ' + i +
                  ' moved a frame and back); medians: the edit and the show\'s seek ' + median(editing).toFixed(1) +
                  ' ms, the timeline\'s tables ' + median(timeline).toFixed(1) + ' ms, the frame drawn and finished ' +
-                 median(drawing).toFixed(1) + ' ms';
+                 median(drawing).toFixed(1) + ' ms (issuing its calls ' + median(issuing).toFixed(1) + ' ms)';
       console.log(line);
       report += line + '\n';
     });
