@@ -3,33 +3,15 @@
 #include <windows.h>
 #include <wincodec.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/com_win32.h"
 #include "capture/frame_image.h"
 
 namespace {
 
-// Releases a COM interface at the end of its scope.
-template <class T>
-struct com_ptr {
-    T* p = nullptr;
-    ~com_ptr() {
-        if (p) p->Release();
-    }
-    T** out() { return &p; }
-    T* operator->() const { return p; }
-};
-
-// COM for this thread, for as long as the writer runs; a thread that already
-// has it keeps its own.
-struct com_scope {
-    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    ~com_scope() {
-        if (SUCCEEDED(hr)) CoUninitialize();
-    }
-};
+using platform::com_ptr;
 
 std::wstring wide(const std::string& s) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
@@ -43,7 +25,7 @@ std::wstring wide(const std::string& s) {
 
 bool write_png(const std::string& path, const frame_image& img) {
     if (img.width <= 0 || img.height <= 0) return false;
-    com_scope com;
+    platform::com_scope com;
     com_ptr<IWICImagingFactory> factory;
     com_ptr<IWICStream> stream;
     com_ptr<IWICBitmapEncoder> encoder;
@@ -55,8 +37,8 @@ bool write_png(const std::string& path, const frame_image& img) {
     if (FAILED(factory->CreateStream(stream.out())) ||
         FAILED(stream->InitializeFromFilename(wide(path).c_str(), GENERIC_WRITE)) ||
         FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) ||
-        FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.out(), options.out())) || FAILED(frame->Initialize(options.p)) ||
+        FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.out(), options.out())) || FAILED(frame->Initialize(options.get())) ||
         FAILED(frame->SetSize(static_cast<UINT>(img.width), static_cast<UINT>(img.height))))
         return false;
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;

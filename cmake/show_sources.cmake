@@ -11,6 +11,7 @@ file(GLOB SHOW_SOURCES CONFIGURE_DEPENDS
 list(FILTER SHOW_SOURCES EXCLUDE REGEX ".*/shell/main_[a-z]+\\.cpp$")
 # The fixed-function layer's units (glff/internal.h says how they meet).
 file(GLOB GLFF_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/glff/*.cpp)
-# The Windows back ends: *_win32.cpp in platform/ and the tools, Media
-# Foundation's (*_mf.cpp) and the Windows Imaging Component's (*_wic.cpp).
-set(SHOW_WINDOWS_SOURCES ".*/[a-z0-9_]+_(win32|mf|wic)\\.cpp$")
+# The Windows back ends, which the other builds leave out: *_win32.cpp (in
+# platform/, the tools and the tests) and the Windows Imaging Component's
+# *_wic.cpp.
+set(SHOW_WINDOWS_SOURCES ".*/[a-z0-9_]+_(win32|wic)\\.cpp$")

@@ -62,7 +62,7 @@ bool open_frame(IWICImagingFactory* factory, const unsigned char* data, size_t s
     if (SUCCEEDED(hr))
         hr = stream->InitializeFromMemory(const_cast<BYTE*>(reinterpret_cast<const BYTE*>(data)), static_cast<DWORD>(size));
     if (SUCCEEDED(hr)) hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.out());
-    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand);
+    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
     if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.out());
     return SUCCEEDED(hr);
 }
@@ -104,7 +104,7 @@ int decode(ogl_image* image, const unsigned char* data, size_t size) {
     com_ptr<IWICStream> stream;
     com_ptr<IWICBitmapDecoder> decoder;
     com_ptr<IWICBitmapFrameDecode> frame;
-    if (!open_frame(factory.p, data, size, stream, decoder, frame)) return 0;
+    if (!open_frame(factory.get(), data, size, stream, decoder, frame)) return 0;
     UINT width = 0, height = 0;
     if (FAILED(frame->GetSize(&width, &height)) || width != h.width || height != h.height) return 0;
 
@@ -115,7 +115,7 @@ int decode(ogl_image* image, const unsigned char* data, size_t size) {
         if (FAILED(frame->GetPixelFormat(&format)) || format != GUID_WICPixelFormat8bppIndexed) return 0;
         com_ptr<IWICPalette> palette;
         UINT count = 0;
-        if (FAILED(factory->CreatePalette(palette.out())) || FAILED(frame->CopyPalette(palette.p)) ||
+        if (FAILED(factory->CreatePalette(palette.out())) || FAILED(frame->CopyPalette(palette.get())) ||
             FAILED(palette->GetColorCount(&count)))
             return 0;
         WICColor colours[256] = {};
@@ -131,7 +131,7 @@ int decode(ogl_image* image, const unsigned char* data, size_t size) {
     // Grey, RGB and RGBA through 32-bit RGBA.
     com_ptr<IWICFormatConverter> converter;
     if (FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0.0,
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
         return 0;
     std::vector<unsigned char> rgba;

@@ -1,18 +1,22 @@
 // The audio side of the platform: the short list of calls the shell makes to
-// play the show's music. An MP3 stream (libmpg123) or, when the file is no
-// MP3, a module (libopenmpt), mixed to the default output through SDL2 audio
-// (44100 Hz stereo 16-bit, a device buffer of at most 1024 frames, so what is
-// heard trails what was decoded by about 25 ms at most).
+// play the show's music. Back ends: SDL2 on the desktop (audio_sdl.cpp), Web
+// Audio in the page (audio_web.cpp: MP3 through the browser's decoder, no
+// modules) and WASAPI on Windows (audio_win32.cpp, below). On the desktop an
+// MP3 stream (libmpg123) or, when the file is no MP3, a module (libopenmpt) is
+// mixed to the default output (44100 Hz stereo 16-bit, a device buffer of at
+// most 1024 frames, so what is heard trails what was decoded by about 25 ms at
+// most).
 //
 // Calls report failure by their result (0 / false / -1) and leave a code for
 // audio_error_code(); each call that reports one sets AUDIO_OK on success.
 // Names are show data names ("./DATA/music.mp3"), resolved through
 // platform/data_files.h.
 //
-// Everything here is called from the shell's thread. Decoding runs in SDL's
-// audio callback, from the file's bytes held in memory; what the callback
-// shares with these calls (channels, play state, decoder positions) is changed
-// only with the device locked, and the volume is an atomic.
+// Everything here is called from the shell's thread. Decoding runs on the
+// device's side (SDL's audio callback, the Windows device thread), from the
+// file's bytes held in memory; what that side shares with these calls
+// (channels, play state, decoder positions) is changed only with the device
+// locked, and the volume is an atomic.
 //
 // On Windows the device is a WASAPI stream (platform/audio_win32.cpp), MP3s
 // are decoded by Media Foundation and modules are refused with a message; a
@@ -51,11 +55,11 @@ using audio_sync_proc = void (*)(audio_handle sync, audio_handle channel, uint32
 
 uint32_t audio_version();
 int audio_error_code();
-// A sentence on the most recent failure (SDL's, mpg123's or libopenmpt's
+// A sentence on the most recent failure (the library's or the system's
 // reason where there is one); empty after a success. For logs and tests.
 const char* audio_error_text();
 
-// device -1 is the default output, n >= 1 the n-th output SDL lists;
+// device -1 is the default output, n >= 1 the n-th output the system lists;
 // frequency in Hz (8000 ... 192000); flags are kept for the caller's interface
 // and must be 0. Output stays silent until audio_start. The volume is 100.
 // Errors: ALREADY, PARAM, DRIVER (no audio driver, or the device won't open).
@@ -102,10 +106,11 @@ bool audio_channel_active(audio_handle channel);
 // glided over one device buffer so a fade has no steps. NOT_INIT, PARAM.
 bool audio_set_volume(int volume);
 int audio_volume();  // -1 with NOT_INIT
-// SDL's id of the open output device, 0 when none. Readable from any thread
-// (tests use it to inject SDL's device events the way SDL delivers them).
+// The open output device's id (SDL's; on Windows a count of the back end's
+// own), 0 when none. Readable from any thread (tests use it to inject SDL's
+// device events the way SDL delivers them).
 uint32_t audio_device_id();
-// The output device with this SDL id was removed (unplugged): true, once,
+// The output device with this id was removed (unplugged): true, once,
 // when it is the open device. Nothing is heard from then on; every call goes
 // on working, so the show can run to its end and release as usual.
 bool audio_device_removed(uint32_t device_id);

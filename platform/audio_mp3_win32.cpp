@@ -16,9 +16,7 @@
 #include <shlwapi.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/audio.h"
@@ -31,15 +29,6 @@ extern "C" HRESULT WINAPI MFCreateMFByteStreamOnStream(IStream* stream, IMFByteS
 namespace platform {
 namespace audio_detail {
 namespace {
-
-using platform::com_ptr;
-using platform::com_scope;
-
-std::string hr_text(const char* step, HRESULT hr) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s failed (0x%08lx)", step, static_cast<unsigned long>(hr));
-    return buf;
-}
 
 // Media Foundation (and COM) for one decode.
 class mf_session {
@@ -69,14 +58,14 @@ bool decode_all(const std::string& bytes, size_t max_frames, std::vector<int16_t
         return false;
     }
     com_ptr<IStream> memory;
-    memory.p = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
-    if (!memory.p) {
+    memory.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    if (!memory) {
         why.code = AUDIO_ERROR_MEMORY;
         why.reason = "out of memory for the MP3 stream";
         return false;
     }
     com_ptr<IMFByteStream> stream;
-    HRESULT hr = MFCreateMFByteStreamOnStream(memory.p, stream.out());
+    HRESULT hr = MFCreateMFByteStreamOnStream(memory.get(), stream.out());
     if (FAILED(hr)) {
         why.reason = hr_text("MFCreateMFByteStreamOnStream", hr);
         return false;
@@ -86,7 +75,7 @@ bool decode_all(const std::string& bytes, size_t max_frames, std::vector<int16_t
     if (SUCCEEDED(stream->QueryInterface(IID_PPV_ARGS(stream_attributes.out()))))
         stream_attributes->SetString(MF_BYTESTREAM_CONTENT_TYPE, L"audio/mpeg");
     com_ptr<IMFSourceReader> reader;
-    hr = MFCreateSourceReaderFromByteStream(stream.p, nullptr, reader.out());
+    hr = MFCreateSourceReaderFromByteStream(stream.get(), nullptr, reader.out());
     if (FAILED(hr)) {
         why.reason = hr_text("Media Foundation's source reader", hr);
         return false;
@@ -99,7 +88,7 @@ bool decode_all(const std::string& bytes, size_t max_frames, std::vector<int16_t
     if (SUCCEEDED(hr)) hr = want->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
     if (SUCCEEDED(hr)) hr = want->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_PCM);
     if (SUCCEEDED(hr)) hr = want->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, 16);
-    if (SUCCEEDED(hr)) hr = reader->SetCurrentMediaType(audio, nullptr, want.p);
+    if (SUCCEEDED(hr)) hr = reader->SetCurrentMediaType(audio, nullptr, want.get());
     if (FAILED(hr)) {
         why.reason = hr_text("asking Media Foundation for 16-bit PCM", hr);
         return false;
@@ -131,7 +120,7 @@ bool decode_all(const std::string& bytes, size_t max_frames, std::vector<int16_t
             why.reason = "Media Foundation stopped on an error in the stream";
             return false;
         }
-        if (sample.p) {
+        if (sample) {
             com_ptr<IMFMediaBuffer> buffer;
             if (FAILED(sample->ConvertToContiguousBuffer(buffer.out()))) continue;
             BYTE* data = nullptr;

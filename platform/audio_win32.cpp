@@ -25,7 +25,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -35,6 +34,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_source.h"
 #include "platform/audio_win32.h"
+#include "platform/com_win32.h"
 
 namespace platform {
 namespace {
@@ -54,18 +54,6 @@ constexpr int LATE_MS = 10;
 constexpr int LATE_WINDOW_MS = 500;
 constexpr int SETTLE_MS = 3000;
 constexpr size_t MAX_CHUNK_FRAMES = 1024;
-
-std::string hr_text(const char* step, HRESULT hr) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s failed (0x%08lx)", step, static_cast<unsigned long>(hr));
-    return buf;
-}
-
-template <class T>
-void release(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
-}
 
 // What the shell's thread asks of the device thread, and its answer.
 enum class command { none, start, stop };
@@ -98,20 +86,21 @@ bool g_device_removed = false;
 
 // The device thread's own COM objects.
 struct wasapi {
-    IMMDeviceEnumerator* enumerator = nullptr;
-    IMMDevice* device = nullptr;
-    IAudioClient* client = nullptr;
-    IAudioRenderClient* render = nullptr;
-    IAudioClock* clock = nullptr;
+    com_ptr<IMMDeviceEnumerator> enumerator;
+    com_ptr<IMMDevice> device;
+    com_ptr<IAudioClient> client;
+    com_ptr<IAudioRenderClient> render;
+    com_ptr<IAudioClock> clock;
     HANDLE wake = nullptr;
     UINT64 clock_frequency = 0;
 
     ~wasapi() {
-        release(clock);
-        release(render);
-        release(client);
-        release(device);
-        release(enumerator);
+        // The objects go before the event the client signals, the last made first.
+        clock.reset();
+        render.reset();
+        client.reset();
+        device.reset();
+        enumerator.reset();
         if (wake) CloseHandle(wake);
     }
 
@@ -119,22 +108,21 @@ struct wasapi {
     // mode with the device's event waking the thread.
     HRESULT open(int index, int rate, std::string& why) {
         HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                      __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator));
+                                      __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator.out()));
         if (FAILED(hr)) return why = hr_text("the sound device list", hr), hr;
         if (index < 0) {
-            hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device);
+            hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
             if (FAILED(hr)) return why = hr_text("no sound device: the default output", hr), hr;
         } else {
-            IMMDeviceCollection* all = nullptr;
-            hr = enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, &all);
+            com_ptr<IMMDeviceCollection> all;
+            hr = enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, all.out());
             UINT count = 0;
             if (SUCCEEDED(hr)) hr = all->GetCount(&count);
             if (SUCCEEDED(hr) && static_cast<UINT>(index) > count) hr = E_INVALIDARG;
-            if (SUCCEEDED(hr)) hr = all->Item(static_cast<UINT>(index - 1), &device);
-            release(all);
+            if (SUCCEEDED(hr)) hr = all->Item(static_cast<UINT>(index - 1), device.out());
             if (FAILED(hr)) return why = "no such output device", E_INVALIDARG;
         }
-        hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client));
+        hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client.out()));
         if (FAILED(hr)) return why = hr_text("opening the sound device", hr), hr;
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
@@ -156,8 +144,9 @@ struct wasapi {
         if (!wake) return why = "no event for the sound thread", E_OUTOFMEMORY;
         hr = client->SetEventHandle(wake);
         if (SUCCEEDED(hr)) hr = client->GetBufferSize(&g_device.buffer_frames);
-        if (SUCCEEDED(hr)) hr = client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&render));
-        if (SUCCEEDED(hr)) hr = client->GetService(__uuidof(IAudioClock), reinterpret_cast<void**>(&clock));
+        if (SUCCEEDED(hr))
+            hr = client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(render.out()));
+        if (SUCCEEDED(hr)) hr = client->GetService(__uuidof(IAudioClock), reinterpret_cast<void**>(clock.out()));
         if (SUCCEEDED(hr)) hr = clock->GetFrequency(&clock_frequency);
         if (SUCCEEDED(hr) && clock_frequency == 0) hr = E_UNEXPECTED;
         if (FAILED(hr)) return why = hr_text("the sound device's buffer", hr), hr;
@@ -224,7 +213,8 @@ void mix_into_nothing(size_t frames) {
 // The device thread: opens the device (COM lives here, in the multithreaded
 // apartment), answers, then feeds the device until told to stop.
 void device_thread(int index, int rate) {
-    const HRESULT co = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const com_scope com;  // left after the device's objects are released
+    const HRESULT co = com.status();
     {
         wasapi w;
         std::string why;
@@ -316,7 +306,6 @@ void device_thread(int index, int rate) {
         }
         if (started && !gone) w.client->Stop();
     }
-    if (SUCCEEDED(co)) CoUninitialize();
 }
 
 HRESULT ask(command c, std::string& text) {

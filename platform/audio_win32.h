@@ -1,5 +1,5 @@
 // Windows only, beside platform/audio.h: what the Win32 window back end and
-// the measuring tools ask of the audio back end (audio_win32.cpp).
+// the back end's own test ask of the audio back end (audio_win32.cpp).
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 // The windowing side of the platform: the short list of calls the shell makes
-// where a desktop program would call its window system. Backed by SDL2; with
-// SDL's "offscreen" video driver the same calls give a headless GL context.
+// where a desktop program would call its window system. Back ends: SDL2
+// (window_sdl.cpp; with SDL's "offscreen" video driver the same calls give a
+// headless GL context), the page's canvas with WebGL 2 (window_web.cpp) and
+// Win32 with WGL (window_win32.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,7 +12,8 @@ namespace platform {
 struct window;
 using gl_context = void*;
 
-// MSG_SOUND_REMOVED: an output device went away (SDL_AUDIODEVICEREMOVED).
+// MSG_SOUND_REMOVED: an output device went away (SDL_AUDIODEVICEREMOVED, or
+// the Windows audio back end's report).
 enum message_kind { MSG_OTHER, MSG_CREATE, MSG_CLOSE, MSG_DESTROY, MSG_CHAR, MSG_QUIT, MSG_KEY, MSG_SOUND_REMOVED };
 struct message {
     message_kind kind;
@@ -32,7 +35,7 @@ enum key_code {
 // Called synchronously for sent messages and for each dispatched one; returns 0 when handled.
 using window_proc = int (*)(window* w, const message& m);
 
-// Opens the video system. False, with SDL's reason, when there is no display.
+// Opens the video system. False, with the system's reason, when there is no display.
 bool video_open(std::string& reason);
 void video_close();
 int screen_width();   // desktop size
@@ -43,7 +46,7 @@ int screen_height();
 window* create_window(const char* title, int x, int y, int width, int height, bool popup, window_proc proc);
 void show_window(window* w);
 void show_cursor(bool shown);
-void destroy_window(window* w);  // sends MSG_DESTROY, then releases the SDL window
+void destroy_window(window* w);  // sends MSG_DESTROY, then releases the system's window
 // (the record itself stays readable until video_close, which frees every record)
 bool window_alive(const window* w);
 
@@ -95,7 +98,8 @@ void sleep_ms(int ms);
 void idle_wait();
 
 // A GL context with no visible window, for tests, capture and benchmarks.
-// Uses SDL's offscreen video driver; width x height is the default framebuffer.
+// SDL's offscreen video driver, or a hidden window on Windows; width x height
+// is the default framebuffer.
 class offscreen_gl {
 public:
     offscreen_gl(int width, int height);

@@ -28,10 +28,10 @@ struct window {
 namespace {
 
 const char* const kWindowClass = "OpenGL";
+const char* const kOffscreenClass = "OpenGLOffscreen";
 // Posted to the show window when the audio back end found its device gone;
 // wParam is the device's id.
 constexpr UINT WM_SOUND_REMOVED = WM_APP + 1;
-const char* const kOffscreenClass = "OpenGLOffscreen";
 
 // Window records stay valid until video_close (as with the other back ends),
 // so a destroyed window still answers window_alive and takes messages.
