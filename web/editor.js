@@ -21,6 +21,7 @@ var ShowEditor = (function () {
   var KIND_MARK = { '-1': '\u2198', '0': '\u2192', '1': '\u2197', '2': '\u2739', '3': '\u25a6' };
 
   var ed = {
+    server: false,  // the file came from the editor's server, and Ctrl+S saves there
     tables: null, veil: [], bpm: 0, t0: -1, pps: 14, selection: {}, lane: 1,
     playing: false, time: 0, frame: 0, end: 90, loop: null, peaks: null, peakRate: 100,
     drag: null, snap: true, confirm: null, message: ''
@@ -113,8 +114,21 @@ var ShowEditor = (function () {
     });
   }
 
+  // Ctrl+S: to the editor's server when the file came from it (tools/edit.sh
+  // writes that one file), else a download.
   function save() {
     var text = str('web_edit_text');
+    if (ed.server) {
+      fetch('/save', { method: 'POST', headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Show-Save': '1' },
+                       body: text })
+        .then(function (r) { return r.json(); })
+        .then(function (a) {
+          if (a.error) { say('not saved: ' + a.error); return; }
+          say('');
+          console.log('saved ' + a.saved + ' (' + a.bytes + ' bytes)');
+        }, function (e) { say('not saved: the editor\'s server does not answer (' + e.message + ')'); });
+      return;
+    }
     var a = document.createElement('a');
     a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
     a.download = ed.tables.name;
@@ -125,10 +139,13 @@ var ShowEditor = (function () {
   }
 
   // A file opened or dropped: its tables in use when the reader takes them.
-  function open(name, bytes) {
+  function open(name, bytes, served) {
     var path = scriptFile(name, bytes);
     var problem = str('web_edit_open', ['string'], [path]);
-    if (!problem) ed.selection = {};
+    if (!problem) {
+      ed.selection = {};
+      ed.server = !!served;
+    }
     took(problem);
   }
 

@@ -25,6 +25,7 @@ import os
 import shutil
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools, wait_for  # noqa: E402
@@ -254,6 +255,34 @@ def transport(ed):
     ed.check(chosen == ["1:10", "1:11"], "a marquee selects the markers inside it: %s" % chosen)
 
 
+def server_save(ed, dt, site, tmp, original):
+    """The editor served by tools/edit.sh's server: the file it serves is opened
+    under its own name, and Ctrl+S after an edit writes that file."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
+    import edit_server  # noqa: E402
+    mine = os.path.join(tmp, "mine.script")
+    with open(mine, "w", encoding="utf-8") as f:
+        f.write(original)
+    server = edit_server.serve(site, mine, 0, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        served = Editor(dt, "http://127.0.0.1:%d/index.html" % server.server_address[1])
+        served.failures = ed.failures
+        if not ed.check(served.open("edit=1&seed=%d&script=/script" % SEED), "the editor starts from its server"):
+            return
+        ed.check(served.js("editor.state.tables.name") == "mine.script" and served.text() == original,
+                 "the served file is opened under its own name (%s)" % served.js("editor.state.tables.name"))
+        served.drag(round(served.x(14.2)), served.lane_y("schedule", 20), 30, ALT)
+        edited = served.text()
+        ed.check(edited != original, "an edit in the served file")
+        served.key("s", "KeyS", 83, CTRL)
+        wait_for(lambda: open(mine, encoding="utf-8").read() == edited, 20, dt)
+        ed.check(open(mine, encoding="utf-8").read() == edited and not served.js("editor.message()"),
+                 "Ctrl+S writes the served file through the server")
+    finally:
+        server.shutdown()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--web-dir", required=True)
@@ -386,6 +415,7 @@ def main():
             ed.check(still is not None and still == frame,
                      "after the edit the canvas is the page's still of the saved file at 21.5 s (%s, %s)"
                      % (frame, still))
+            server_save(ed, dt, site, tmp, original)
             if shot:
                 print("screenshot: %s" % shot)
         finally:

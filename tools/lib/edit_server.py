@@ -244,7 +244,7 @@ def main():
         server = serve(o.dir, script_path, o.port, o.quiet)
     except OSError as e:
         sys.exit("edit_server: cannot listen on 127.0.0.1:%d: %s" % (o.port, e.strerror))
-    print("Editing %s at http://127.0.0.1:%d/index.html?edit=1 (Ctrl-C stops)"
+    print("Editing %s at http://127.0.0.1:%d/index.html?edit=1&script=/script (Ctrl-C stops)"
           % (script_path, server.server_address[1]), flush=True)
     try:
         server.serve_forever()
