@@ -32,7 +32,8 @@ void rehearsal_key(int key);
 
 // One pass of the main loop: draws the frame due now (with the heads-up line
 // when shown) and presents it through `present`, or waits briefly while
-// paused. Never 0: at the end of the show it pauses on the last frame.
+// paused. The step's frame_result (script/player.h), never FRAME_SHOW_OVER:
+// at the end of the show it pauses on the last frame.
 int rehearsal_frame(void (*present)());
 
 // Show time now: still while paused and for the first frame after a seek.

@@ -41,6 +41,7 @@ protected:
         ASSERT_TRUE(platform::video_open(reason)) << reason;
         testing::internal::CaptureStdout();  // the loaders' log
         window = platform::create_window("show_run", 0, 0, kWidth, kHeight, false, shell_window_proc);
+        use_show_tables(builtin_tables());  // whatever tests before left in use
         show_setup setup;
         setup.data_dir = SHOW_BINARY_DIR "/data";
         setup.seeded = true;
@@ -59,8 +60,11 @@ protected:
         // 1 s the clouds, whose first frame draws nothing: short runs from 0.
         use_show_tables({entries, events.data(), static_cast<int>(events.size()), cues, 2});
     }
-    void TearDown() override {
-        use_show_tables({schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT});
+    void TearDown() override { use_show_tables(builtin_tables()); }
+
+    static const player_tables& builtin_tables() {
+        static const player_tables t{schedule, sync_events, SYNC_EVENT_COUNT, overlay_cues, OVERLAY_CUE_COUNT};
+        return t;
     }
 
     // Steps frames from..to-1 of the run at fps, as the programs do; what was presented.
