@@ -42,7 +42,7 @@ long g_start_frame = -1;
 long g_start_last_drawn = -1;
 platform::audio_handle g_music = 0;
 
-double show_time() { return rehearsing() ? rehearsal_time() : show_clock.seconds() + g_start_offset; }
+double show_time() { return rehearsing() ? rehearsal_time() : show_clock_seconds() + g_start_offset; }
 
 // The frame rate the real-time programs replay at to reach --start.
 constexpr int REPLAY_FPS = 60;
