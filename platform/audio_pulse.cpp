@@ -24,9 +24,11 @@ namespace audio_pulse {
 namespace {
 
 // Frames mixed and written at a time (about 23 ms), and the stream's target
-// fill: 4 of them, room for a starved thread on a busy machine.
+// fill: 8 of them (about 190 ms, as the Windows side keeps), room for a
+// starved thread on a busy machine. The clock follows the sound whatever the
+// fill, so only pausing feels it: what is queued still plays.
 constexpr size_t CHUNK_FRAMES = 1024;
-constexpr size_t TARGET_CHUNKS = 4;
+constexpr size_t TARGET_CHUNKS = 8;
 constexpr uint32_t FIRST_ID = 0x40000000;  // SDL counts its ids from 2
 
 struct stream_state {
