@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from web_stills import CHROMIUM_FLAGS, serve  # noqa: E402
+from web_stills import CHROMIUM_FLAGS, serve, stop_browser  # noqa: E402
 
 # The browser tests' flags, but in a window of the screen's size.
 FLAGS = [f for f in CHROMIUM_FLAGS if not f.startswith(("--headless", "--window-size"))] + [
@@ -48,12 +48,7 @@ def main():
                 if time.time() > deadline:
                     break
         finally:
-            browser.terminate()
-            try:
-                browser.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                browser.kill()
-                browser.wait()
+            stop_browser(browser)
             server.shutdown()
     print("the show ended" if ended else "the page did not say the show ended")
     return 0 if ended else 1
