@@ -7,7 +7,9 @@
 // A server that goes away is told to the window back end as SDL's own
 // device removal would be; the mixer then runs on at real-time pace unheard.
 #include <SDL.h>
+#include <pthread.h>
 #include <pulse/error.h>
+#include <sched.h>
 #include <pulse/simple.h>
 
 #include <atomic>
@@ -47,6 +49,12 @@ void sleep_chunk() {
 }
 
 void feed() {
+    // Ahead of the picture's threads when the system lets us (as SDL asks
+    // for its own audio thread): a starved feed is music heard late. It
+    // blocks on the stream, so it never holds a core for long.
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
     std::vector<int16_t> chunk(2 * CHUNK_FRAMES);
     int64_t written = 0;
     bool gone = false;
