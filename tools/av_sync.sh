@@ -44,8 +44,8 @@ for r in $(seq "$rounds"); do
       env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=x11 "${measure[@]}" -- timeout 200 "$build/show_windowed" \
         --data "$build/data" --seed 1 || status=1
     elif [ "$p" = web ]; then
-      # The page fills the 1024x768 screen; loading and warming up take a while.
-      "${measure[@]}" --window-size 1024x768 --load-time 90 -- python3 "$root/tools/av_sync_web.py" \
+      # The page in an 800x600 kiosk window; loading and warming up take a while.
+      "${measure[@]}" --window-size 800x600 --load-time 90 -- python3 "$root/tools/av_sync_web.py" \
         --web-dir "$root/${SHOW_WEB_DIR:-build-web}" --seed 1 || status=1
     else
       export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The page as a player for tools/av_sync.py: serves the web build, opens it
-in Chromium (not headless: a fullscreen window on the X display, sound to the
-PulseAudio server of the environment), lets it start without a click
-(autostart=1, the browser told to allow sound without a gesture) and returns
-when the page says the show ended.
+in Chromium (not headless: an 800x600 kiosk window, no browser bars, at the
+top left of the X display; sound to the PulseAudio server of the
+environment), lets it start without a click (autostart=1, the browser told
+to allow sound without a gesture) and returns when the page says the show
+ended.
 
   tools/av_sync_web.py --web-dir build-web [--seed 1] [--chromium chromium]
 
-The window fills the screen; the canvas, 4:3, fills it on a 4:3 screen
-(av_sync.py --window-size says how large it is). Exits 0 when the show
+The 4:3 canvas fills the window (av_sync.py --window-size 800x600). A kiosk
+window the size of the screen comes out a pixel short on each side on a
+screen without a window manager, hence a smaller one. Exits 0 when the show
 ended, 1 when the browser quit or the time ran out first.
 """
 import argparse
@@ -21,9 +23,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from web_stills import CHROMIUM_FLAGS, serve, stop_browser  # noqa: E402
 
-# The browser tests' flags, but in a window of the screen's size.
+# The browser tests' flags, but in a window on the screen.
 FLAGS = [f for f in CHROMIUM_FLAGS if not f.startswith(("--headless", "--window-size"))] + [
-    "--kiosk", "--autoplay-policy=no-user-gesture-required", "--disable-infobars", "--noerrdialogs"]
+    "--kiosk", "--window-position=0,0", "--window-size=800,600", "--autoplay-policy=no-user-gesture-required",
+    "--disable-infobars", "--noerrdialogs"]
 
 
 def main():
