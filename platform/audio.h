@@ -1,11 +1,15 @@
 // The audio side of the platform: the short list of calls the shell makes to
-// play the show's music. Back ends: SDL2 on the desktop (audio_sdl.cpp), Web
-// Audio in the page (audio_web.cpp: MP3 through the browser's decoder, no
-// modules) and WASAPI on Windows (audio_win32.cpp, below). On the desktop an
-// MP3 stream (libmpg123) or, when the file is no MP3, a module (libopenmpt) is
-// mixed to the default output (44100 Hz stereo 16-bit, a device buffer of at
-// most 1024 frames, so what is heard trails what was decoded by about 25 ms at
-// most).
+// play the show's music. Back ends: on the desktop an MP3 stream (libmpg123)
+// or, when the file is no MP3, a module (libopenmpt), mixed (44100 Hz stereo
+// 16-bit) to the default output: a PulseAudio stream of our own
+// (platform/audio_pulse.cpp) when a PulseAudio server answers and
+// SDL_AUDIODRIVER is not set, else SDL2 audio (audio_sdl.cpp, a device buffer
+// of at most 1024 frames); Web Audio in the page (audio_web.cpp: MP3 through
+// the browser's decoder, no modules); WASAPI on Windows (audio_win32.cpp).
+//
+// The show's clock follows what is heard (audio_heard_seconds): the
+// PulseAudio stream, WASAPI and Web Audio say how far their output has got;
+// SDL's drivers do not, and there the caller keeps its own clock.
 //
 // Calls report failure by their result (0 / false / -1) and leave a code for
 // audio_error_code(); each call that reports one sets AUDIO_OK on success.
@@ -13,15 +17,13 @@
 // platform/data_files.h.
 //
 // Everything here is called from the shell's thread. Decoding runs on the
-// device's side (SDL's audio callback, the Windows device thread), from the
-// file's bytes held in memory; what that side shares with these calls
-// (channels, play state, decoder positions) is changed only with the device
-// locked, and the volume is an atomic.
+// device's thread (SDL's audio callback, or ours), from the file's bytes held
+// in memory; what that thread shares with these calls (channels, play state,
+// decoder positions) is changed only with the device locked, and the volume
+// is an atomic.
 //
 // On Windows the device is a WASAPI stream (platform/audio_win32.cpp), MP3s
-// are decoded by Media Foundation and modules are refused with a message; a
-// play call returns once the device's reported latency has passed, so what
-// the caller starts next is in step with what is heard.
+// are decoded by Media Foundation and modules are refused with a message.
 //
 // Headless: SDL_AUDIODRIVER=dummy plays into nothing at real-time pace;
 // SDL_AUDIODRIVER=disk writes the mixed output (raw S16 stereo) to the file
@@ -97,6 +99,12 @@ bool audio_seek_seconds(audio_handle channel, double seconds);
 // Stops a channel where it stands; playing it again (without restart) goes on
 // from there. NOT_INIT, HANDLE.
 bool audio_pause_channel(audio_handle channel);
+// Show time as the listener meets it: seconds since the first sample of the
+// last play call's music was heard, as the device reports it, following the
+// device smoothly (platform/audio_clock.h). False when the device does not
+// say where its output is (SDL's drivers, no device open, nothing played):
+// the caller then keeps its own clock from the play call.
+bool audio_heard_seconds(double& seconds);
 // Where in its source the channel stands, in seconds (what was mixed so far,
 // from its start or its last seek); -1 on failure. NOT_INIT, HANDLE.
 double audio_position_seconds(audio_handle channel);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/data_files.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace audio_detail {
@@ -57,6 +59,18 @@ struct mixer_state {
 };
 
 mixer_state g_mixer;
+
+// The heard clock. The shell's thread reads it, the device's thread reports
+// into it; taken inside the device lock where both are held.
+struct heard_state {
+    std::mutex lock;
+    audio_clock clock;
+    bool reports = false;        // the device side says where its output is
+    bool played = false;         // a play call since the device opened
+    bool music_pending = false;  // the next frame mixed is the music's first
+    int64_t mixed = 0;           // frames mixer_render handed out since mixer_open
+};
+heard_state g_heard;
 std::atomic<int> g_volume{100};
 audio_handle g_next_handle = 1;
 int g_error = AUDIO_OK;
@@ -173,9 +187,14 @@ bool play(channel& c, bool restart) {
         if (ok) c.position = 0;
     }
     c.playing = ok;
+    if (ok) {
+        std::lock_guard<std::mutex> heard(g_heard.lock);
+        g_heard.clock.play(wall_seconds());
+        g_heard.played = true;
+        g_heard.music_pending = true;
+    }
     device_unlock();
     if (!ok) return fail(AUDIO_ERROR_UNKNOWN, "the decoder cannot return to the start");
-    device_channel_started();
     return succeed();
 }
 
@@ -203,6 +222,18 @@ bool fail(int code, std::string text) {
     return false;
 }
 
+double wall_seconds() { return static_cast<double>(counter()) / static_cast<double>(counter_frequency()); }
+
+void device_reports(bool reports) {
+    std::lock_guard<std::mutex> heard(g_heard.lock);
+    g_heard.reports = reports;
+}
+
+void device_report(const audio_clock::report& r) {
+    std::lock_guard<std::mutex> heard(g_heard.lock);
+    g_heard.clock.device_report(r);
+}
+
 bool mixer_open(int rate, size_t chunk_frames) {
     try {
         g_mixer.chunk_frames = chunk_frames;
@@ -217,6 +248,12 @@ bool mixer_open(int rate, size_t chunk_frames) {
     g_mixer.gain = 1.0f;
     g_mixer.started = false;
     g_volume.store(100);
+    {
+        std::lock_guard<std::mutex> heard(g_heard.lock);
+        g_heard.clock = audio_clock(rate);
+        g_heard.played = g_heard.music_pending = false;
+        g_heard.mixed = 0;
+    }
     g_mixer.open = true;
     return true;
 }
@@ -227,6 +264,7 @@ void mixer_started() { g_mixer.started = true; }
 
 void mixer_close() {
     g_mixer.open = false;
+    device_reports(false);
     g_mixer.started = false;
     for (channel& c : g_mixer.channels) c = channel{};
     g_mixer.decoded = {};
@@ -235,6 +273,12 @@ void mixer_close() {
 }
 
 void mixer_render(int16_t* out, size_t frames) {
+    {
+        std::lock_guard<std::mutex> heard(g_heard.lock);
+        if (g_heard.music_pending) g_heard.clock.music_at(g_heard.mixed);
+        g_heard.music_pending = false;
+        g_heard.mixed += static_cast<int64_t>(frames);
+    }
     while (frames > 0) {
         const size_t n = frames < g_mixer.chunk_frames ? frames : g_mixer.chunk_frames;
         mix_chunk(out, n);
@@ -350,6 +394,14 @@ bool audio_set_volume(int volume) {
     g_volume.store(volume, std::memory_order_relaxed);
     if (!g_mixer.started) g_mixer.gain = static_cast<float>(volume) / 100.0f;  // nothing to glide from yet
     return succeed();
+}
+
+bool audio_heard_seconds(double& seconds) {
+    if (!g_mixer.open) return false;
+    std::lock_guard<std::mutex> heard(g_heard.lock);
+    if (!g_heard.reports || !g_heard.played) return false;
+    seconds = g_heard.clock.seconds(wall_seconds());
+    return true;
 }
 
 int audio_volume() {

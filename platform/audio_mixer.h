@@ -1,14 +1,17 @@
 // Local to the audio back ends that mix themselves (audio_sdl.cpp,
-// audio_win32.cpp): the device-independent half of platform/audio.h lives in
-// audio_mixer.cpp (channels, handles, end syncs, seek, pause, position, the
-// volume glide, audio_decode_file); a device side opens the output, pulls
-// mixed frames with mixer_render and implements the calls that touch the
-// device (audio_open_device, audio_start, audio_release, audio_device_id,
+// audio_pulse.cpp, audio_win32.cpp): the device-independent half of
+// platform/audio.h lives in audio_mixer.cpp (channels, handles, end syncs,
+// seek, pause, position, the volume glide, the heard clock,
+// audio_decode_file); a device side opens the output, pulls mixed frames with
+// mixer_render and implements the calls that touch the device
+// (audio_open_device, audio_start, audio_release, audio_device_id,
 // audio_device_removed) plus the lock below.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/audio_clock.h"
 
 namespace platform {
 namespace audio_detail {
@@ -17,11 +20,15 @@ namespace audio_detail {
 // the mixer's state changes. Called only while the mixer is open.
 void device_lock();
 void device_unlock();
-// Called after a channel has started to play (unlocked): a device side whose
-// output trails the call by a latency it knows waits that long here, so the
-// caller's next step (the show starts its picture clock) is when the first
-// sample is heard.
-void device_channel_started();
+
+// The heard clock (audio_heard_seconds): a device side that can say where its
+// output is says so when it opens (reports), then reports from its thread as
+// it feeds the device, in frames counted as mixer_render hands them out since
+// mixer_open. A device side that cannot leaves the caller its own clock.
+void device_reports(bool reports);
+void device_report(const audio_clock::report& r);
+// Wall-clock seconds on the clock the shell's counter keeps.
+double wall_seconds();
 
 // The mixer's state for an open device at `rate`, mixing at most chunk_frames
 // frames at a time (the volume glides over one chunk); volume 100, nothing

@@ -1,13 +1,17 @@
-// SDL2 device side of the audio calls: the output device, SDL's audio
+// Desktop device side of the audio calls: the output device, SDL's audio
 // callback pulling from the mixer (audio_mixer.cpp), start, release and the
-// removal of the device.
+// removal of the device. With no SDL_AUDIODRIVER asked for and a PulseAudio
+// server that answers, the device is a PulseAudio stream of our own instead
+// (audio_pulse.cpp), which says when its samples are heard.
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 
 #include "platform/audio.h"
 #include "platform/audio_mixer.h"
+#include "platform/audio_pulse.h"
 
 namespace platform {
 namespace {
@@ -36,16 +40,33 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len) {
 }  // namespace
 
 namespace audio_detail {
-void device_lock() { SDL_LockAudioDevice(g_id); }
-void device_unlock() { SDL_UnlockAudioDevice(g_id); }
-// SDL's buffer (at most 24 ms) is left as the small offset it always was.
-void device_channel_started() {}
+void device_lock() {
+    if (audio_pulse::is_open())
+        audio_pulse::lock();
+    else
+        SDL_LockAudioDevice(g_id);
+}
+void device_unlock() {
+    if (audio_pulse::is_open())
+        audio_pulse::unlock();
+    else
+        SDL_UnlockAudioDevice(g_id);
+}
 }  // namespace audio_detail
 
 bool audio_open_device(int device, int frequency, uint32_t flags) {
-    if (g_id) return fail(AUDIO_ERROR_ALREADY, "the device is already open");
+    if (g_id || audio_pulse::is_open()) return fail(AUDIO_ERROR_ALREADY, "the device is already open");
     if (flags != 0 || frequency < 8000 || frequency > 192000 || device == 0 || device < -1)
         return fail(AUDIO_ERROR_PARAM, "device, frequency or flags out of range");
+    // The default output, no SDL driver named: our own PulseAudio stream when
+    // a server answers (else SDL picks its driver as always).
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    std::string pulse_why;
+    if (device == -1 && (!driver || !*driver) && audio_pulse::open(frequency, pulse_why)) {
+        g_open_id.store(audio_pulse::id());
+        g_device_removed = false;
+        return succeed();
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(AUDIO_ERROR_DRIVER, SDL_GetError());
     const char* device_name = nullptr;
     if (device >= 1) {
@@ -63,7 +84,8 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
     want.callback = audio_callback;
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts to whatever the hardware wants, so the
-    // mixer always runs at the rate and format asked for.
+    // mixer always runs at the rate and format asked for. SDL cannot say when
+    // what it plays is heard: the caller keeps its own clock.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(device_name, 0, &want, &have, 0);
     if (id == 0) {
         std::string reason = SDL_GetError();
@@ -82,6 +104,10 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
 }
 
 bool audio_start() {
+    if (audio_pulse::is_open()) {
+        audio_detail::mixer_started();
+        return audio_pulse::start() ? succeed() : fail(AUDIO_ERROR_START, "no thread for the sound stream");
+    }
     if (!g_id) return fail(AUDIO_ERROR_NOT_INIT, "the device is not open");
     SDL_PauseAudioDevice(g_id, 0);
     audio_detail::mixer_started();
@@ -92,12 +118,17 @@ bool audio_start() {
 uint32_t audio_device_id() { return g_open_id.load(); }
 
 bool audio_device_removed(uint32_t device_id) {
-    if (!g_id || device_id != g_id || g_device_removed) return false;
+    const uint32_t open_id = g_open_id.load();
+    if (!open_id || device_id != open_id || g_device_removed) return false;
     g_device_removed = true;
     return true;
 }
 
 void audio_release() {
+    if (audio_pulse::is_open()) {
+        audio_pulse::release();
+        g_open_id.store(0);
+    }
     if (g_id) {
         SDL_CloseAudioDevice(g_id);  // stops the callback for good
         g_id = 0;

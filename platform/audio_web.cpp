@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_clock.h"
 #include "platform/data_files.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -30,6 +32,14 @@ int g_volume = 100;
 audio_handle g_next_handle = 1;
 std::vector<audio_handle> g_channels;
 std::vector<end_sync> g_syncs;
+// The heard clock, fed with what the context says is at the speakers: context
+// seconds counted as frames at a nominal rate.
+constexpr int CONTEXT_RATE = 48000;
+audio_clock g_clock(CONTEXT_RATE);
+bool g_played = false;
+
+double wall_seconds() { return static_cast<double>(counter()) / static_cast<double>(counter_frequency()); }
+int64_t context_frames(double seconds) { return static_cast<int64_t>(seconds * CONTEXT_RATE); }
 
 bool fail(int code, const std::string& text = {}) {
     g_error = code;
@@ -121,7 +131,27 @@ bool audio_play_stream(audio_handle stream, bool restart, uint32_t) {
     if (!g_open) return fail(AUDIO_ERROR_NOT_INIT);
     if (!known(stream)) return fail(AUDIO_ERROR_HANDLE);
     EM_ASM({ Module.showAudio.play($0, $1); }, stream, restart ? 1 : 0);
+    g_clock.play(wall_seconds());
+    g_played = true;
     succeed();
+    return true;
+}
+
+bool audio_heard_seconds(double& seconds) {
+    if (!g_open || !g_played) return false;
+    double heard[3];  // context time at the speakers, its page time (ms), the music's first sample's context time
+    const int said = EM_ASM_INT({
+        var h = Module.showAudio.heard();
+        if (!h) return 0;
+        for (var i = 0; i < 3; ++i) HEAPF64[($0 >> 3) + i] = h[i];
+        return 1;
+    }, heard);
+    if (said) {
+        const int64_t at_speakers = context_frames(heard[0]);
+        g_clock.music_at(context_frames(heard[2]));
+        g_clock.device_report({heard[1] / 1000.0, at_speakers, at_speakers, 0.0});
+    }
+    seconds = g_clock.seconds(wall_seconds());
     return true;
 }
 
@@ -184,6 +214,7 @@ void audio_release() {
     if (g_open) EM_ASM({ Module.showAudio.release(); });
     g_open = false;
     g_started = false;
+    g_played = false;
     g_channels.clear();
     g_syncs.clear();
 }

@@ -6,6 +6,7 @@ Module.showAudio = {
   ctx: null,
   gain: null,
   channels: {},
+  musicAt: null,
 
   open: function () {
     if (!this.ctx) {
@@ -52,6 +53,9 @@ Module.showAudio = {
     };
     c.source = s;
     c.startedAt = this.ctx.currentTime - offset;
+    // The context time the last play call's first sample is (or would have
+    // been, had decoding been done) played at.
+    this.musicAt = c.startedAt + c.playFrom;
     if (offset >= c.buffer.duration) offset = c.buffer.duration;
     s.start(0, offset);
   },
@@ -63,6 +67,8 @@ Module.showAudio = {
     c.ended = false;
     c.playing = true;
     c.askedAt = this.ctx.currentTime;
+    c.playFrom = c.position;
+    this.musicAt = null;
     if (this.ctx.state === 'suspended') this.ctx.resume();
     this.startSource(handle, c.position);
     return 1;
@@ -84,6 +90,18 @@ Module.showAudio = {
     if (!c.playing) return c.position;
     if (!c.source) return c.position + (this.ctx.currentTime - c.askedAt);  // still decoding
     return Math.min(this.ctx.currentTime - c.startedAt, c.buffer.duration);
+  },
+
+  // What the context says is being heard, for the show's clock: [the
+  // context time at the speakers, the page's clock (performance.now(), ms)
+  // at that moment, the context time of the last play call's first sample];
+  // null while there is nothing to say (no music started, context not running).
+  heard: function () {
+    if (!this.ctx || this.ctx.state !== 'running' || this.musicAt === null) return null;
+    var ts = this.ctx.getOutputTimestamp ? this.ctx.getOutputTimestamp() : null;
+    if (ts && ts.performanceTime > 0) return [ts.contextTime, ts.performanceTime, this.musicAt];
+    var latency = (this.ctx.outputLatency || 0) + (this.ctx.baseLatency || 0);
+    return [this.ctx.currentTime - latency, performance.now(), this.musicAt];
   },
 
   pause: function (handle) {

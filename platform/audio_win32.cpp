@@ -3,17 +3,15 @@
 // thread of its own that pulls from the mixer (audio_mixer.cpp) whenever the
 // device asks for more; a device that goes away is handed to the window back
 // end (audio_take_removed_device, platform/audio_win32.h).
-// Keeping sound with the picture, whose clock is the wall clock:
-// - while nothing plays, nothing is queued (the system plays silence), so a
-//   channel that starts goes into the device at its next period and is heard
-//   after the system's own latency, which the play call then waits out
-//   (device_channel_started), so the show's picture clock starts when the
-//   music is heard;
-//   while music plays the queue fills up to the buffer (200 ms), which rides
-//   out a starved thread;
-// - when the device has played less than the wall clock says (it ran dry:
-//   a loaded machine, or Wine's sound server catching up), the mixer skips
-//   the lost time, so the music stays where the picture is.
+// Keeping sound with the picture: after each feed the device thread reports
+// to the heard clock (audio_clock.h) what it has queued, what of that the
+// device has taken (queued less its padding) and the system's stream latency,
+// so the show's clock starts when the music is heard and follows it when the
+// device runs dry (a loaded machine, or Wine's sound server catching up).
+// While nothing plays nothing is queued (the system plays silence), so a
+// channel that starts goes into the device at its next period; while music
+// plays the queue fills up to the buffer (200 ms), which rides out a starved
+// thread.
 // Modules are not played on Windows: no module decoder ships with it.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -44,15 +42,9 @@ using audio_detail::succeed;
 
 // 100-ns units.
 constexpr REFERENCE_TIME BUFFER_DURATION = 2000000;  // 200 ms
-// Silence kept queued while nothing plays: none. (With 20 ms the play call
-// waited that much longer than the music took to be heard: measured under
-// Wine with tools/measure/av_sync.py.)
+// Silence kept queued while nothing plays: none, so music that starts is
+// heard after the system's own latency.
 constexpr int IDLE_AHEAD_MS = 0;
-// How far the device may fall behind the wall clock, all through a window,
-// before the mixer skips.
-constexpr int LATE_MS = 10;
-constexpr int LATE_WINDOW_MS = 500;
-constexpr int SETTLE_MS = 3000;
 constexpr size_t MAX_CHUNK_FRAMES = 1024;
 
 // What the shell's thread asks of the device thread, and its answer.
@@ -156,14 +148,18 @@ struct wasapi {
 
     // Mixes what the queue has room for: up to the whole buffer while music
     // plays, IDLE_AHEAD while nothing does. The device's failure (removed, or
-    // gone) comes back as the result.
-    HRESULT feed(int rate, bool& playing) {
+    // gone) comes back as the result. `report` gets what the heard clock is
+    // told: frames handed to the device and, of them, those it has taken.
+    HRESULT feed(int rate, audio_clock::report& report) {
         UINT32 queued = 0;
         HRESULT hr = client->GetCurrentPadding(&queued);
         if (FAILED(hr)) return hr;
+        report.at = audio_detail::wall_seconds();
+        report.queued = written;
+        report.played = written - static_cast<int64_t>(queued);
         std::lock_guard<std::mutex> lock(g_device.mix_lock);
         const UINT32 idle = static_cast<UINT32>(rate * IDLE_AHEAD_MS / 1000);
-        playing = audio_detail::mixer_playing();
+        const bool playing = audio_detail::mixer_playing();
         const UINT32 target = playing || idle > g_device.buffer_frames ? g_device.buffer_frames : idle;
         if (queued >= target) return S_OK;
         const UINT32 room = target - queued;
@@ -171,16 +167,11 @@ struct wasapi {
         hr = render->GetBuffer(room, &out);
         if (FAILED(hr)) return hr;
         audio_detail::mixer_render(reinterpret_cast<int16_t*>(out), room);
-        return render->ReleaseBuffer(room, 0);
+        hr = render->ReleaseBuffer(room, 0);
+        if (SUCCEEDED(hr)) written += room;
+        return hr;
     }
-
-    // Frames the device has played since it started; false when it cannot say.
-    bool played(int rate, uint64_t& frames) {
-        UINT64 position = 0;
-        if (FAILED(clock->GetPosition(&position, nullptr))) return false;
-        frames = static_cast<uint64_t>(static_cast<double>(position) * rate / static_cast<double>(clock_frequency));
-        return true;
-    }
+    int64_t written = 0;  // frames handed to the device, as the mixer counts them
 };
 
 void answer(HRESULT hr, std::string text = {}) {
@@ -199,7 +190,7 @@ command take_command() {
 }
 
 // Mixes frames that are never heard: after the device is gone (so positions
-// move and end syncs run at real-time pace), and to skip time the device lost.
+// move and end syncs run at real-time pace).
 void mix_into_nothing(size_t frames) {
     static int16_t scratch[2 * MAX_CHUNK_FRAMES];
     std::lock_guard<std::mutex> lock(g_device.mix_lock);
@@ -222,16 +213,6 @@ void device_thread(int index, int rate) {
         if (FAILED(co)) why = hr_text("COM for the sound thread", co);
         answer(opened, why);
         bool started = false, gone = false;
-        LARGE_INTEGER ticks_per_second{}, started_at{};
-        QueryPerformanceFrequency(&ticks_per_second);
-        // How far the device's played frames trail the wall clock once music
-        // plays (the system's start-up, left as it is), and the frames
-        // skipped since to keep that distance.
-        int64_t behind_at_start = 0;
-        uint64_t skipped = 0;
-        int64_t least_late = INT64_MAX, window_end = 0;  // the least lateness in the current window
-        bool settled = false;
-        bool was_playing = false;
         ULONGLONG gone_at = 0, gone_frames = 0;
         while (SUCCEEDED(opened)) {
             const command c = take_command();
@@ -239,11 +220,10 @@ void device_thread(int index, int rate) {
             if (c == command::start && started) answer(S_OK);
             if (c == command::start && !started) {
                 // Whatever is to be queued ahead (music already playing), then start.
-                bool playing = false;
-                HRESULT hr = w.feed(rate, playing);
+                audio_clock::report report;
+                HRESULT hr = w.feed(rate, report);
                 if (SUCCEEDED(hr)) hr = w.client->Start();
                 started = SUCCEEDED(hr);
-                QueryPerformanceCounter(&started_at);
                 answer(hr, started ? std::string() : hr_text("starting the sound device", hr));
             }
             if (!started) {
@@ -261,43 +241,10 @@ void device_thread(int index, int rate) {
                 continue;
             }
             WaitForSingleObject(w.wake, 100);
-            bool playing = false;
-            HRESULT hr = w.feed(rate, playing);
-            uint64_t played = 0;
-            if (SUCCEEDED(hr) && w.played(rate, played)) {
-                LARGE_INTEGER now{};
-                QueryPerformanceCounter(&now);
-                const int64_t due = static_cast<int64_t>(static_cast<double>(now.QuadPart - started_at.QuadPart) *
-                                                         rate / static_cast<double>(ticks_per_second.QuadPart));
-                const int64_t behind = due - static_cast<int64_t>(played + skipped);
-                if (playing && !was_playing) {
-                    settled = false;
-                    least_late = INT64_MAX;
-                    window_end = due + rate * SETTLE_MS / 1000;
-                }
-                // Only lateness that lasts a whole window counts: the device's
-                // clock jitters under load, and a skip cannot be taken back.
-                // The last window of the first seconds after music starts
-                // (Wine's clock runs slow at first) gives the distance to keep.
-                const int64_t late = behind - behind_at_start;
-                const bool counts = settled || due + rate * LATE_WINDOW_MS / 1000 >= window_end;
-                if (counts && late < least_late) least_late = late;
-                if (playing && due >= window_end && !settled) {
-                    if (least_late != INT64_MAX) behind_at_start += least_late;
-                    settled = true;
-                    least_late = INT64_MAX;
-                    window_end = due + rate * LATE_WINDOW_MS / 1000;
-                }
-                if (playing && due >= window_end) {
-                    if (least_late > rate * LATE_MS / 1000) {
-                        mix_into_nothing(static_cast<size_t>(least_late));
-                        skipped += static_cast<uint64_t>(least_late);
-                    }
-                    least_late = INT64_MAX;
-                    window_end = due + rate * LATE_WINDOW_MS / 1000;
-                }
-            }
-            was_playing = playing;
+            audio_clock::report report;
+            report.latency = static_cast<double>(g_device.latency) / 1e7;
+            const HRESULT hr = w.feed(rate, report);
+            if (SUCCEEDED(hr)) audio_detail::device_report(report);
             if (FAILED(hr)) {
                 gone = true;
                 gone_at = GetTickCount64();
@@ -332,11 +279,6 @@ namespace audio_detail {
 
 void device_lock() { g_device.mix_lock.lock(); }
 void device_unlock() { g_device.mix_lock.unlock(); }
-
-void device_channel_started() {
-    const double seconds = audio_device_latency_seconds();
-    if (seconds > 0.0 && seconds < 1.0) Sleep(static_cast<DWORD>(seconds * 1000.0 + 0.5));
-}
 
 std::unique_ptr<audio_source> open_module(std::string, int, open_failure& why) {
     why.code = AUDIO_ERROR_FILE_FORMAT;
@@ -382,6 +324,7 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
         stop_thread();
         return false;
     }
+    audio_detail::device_reports(true);
     g_device.open = true;
     g_device.rate = frequency;
     g_device.id = g_next_id++;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/audio.h"
 #include "platform/window.h"
 
 namespace {
@@ -37,4 +38,9 @@ double hires_clock::seconds() {
     elapsed_ = source_.counter();
     elapsed_ = elapsed_ - start_;
     return static_cast<double>(elapsed_) * seconds_per_tick_;
+}
+
+double show_clock_seconds() {
+    double heard = 0.0;
+    return platform::audio_heard_seconds(heard) ? heard : show_clock.seconds();
 }

@@ -27,3 +27,8 @@ private:
 };
 
 extern hires_clock show_clock;
+
+// Show time since show_clock's reset, which follows a play call of the music:
+// what the sound device says has been heard of that music when it says so
+// (platform::audio_heard_seconds), else show_clock's seconds.
+double show_clock_seconds();

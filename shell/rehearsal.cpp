@@ -228,7 +228,7 @@ const std::string& rehearsal_script_error() { return g.script_error; }
 
 double rehearsal_frame_time() { return g.last_drawn; }
 
-double rehearsal_time() { return g.paused || g.hold ? g.base : g.base + show_clock.seconds(); }
+double rehearsal_time() { return g.paused || g.hold ? g.base : g.base + show_clock_seconds(); }
 
 void rehearsal_seek(double t) {
     const int fps = g.config.fps;

@@ -40,7 +40,7 @@ show_run g_run;               // the show as it plays, from --start
 platform::audio_handle g_music = 0;
 
 // Show time now: where every frame and the space bar's log line take it from.
-double show_time() { return rehearsing() ? rehearsal_time() : show_clock.seconds() + g_start_offset; }
+double show_time() { return rehearsing() ? rehearsal_time() : show_clock_seconds() + g_start_offset; }
 
 // The frame rate the real-time programs replay at to reach --start.
 constexpr int REPLAY_FPS = 60;

@@ -3,7 +3,8 @@
 # needed); then the web build and its stills in headless Chromium; then the
 # same tests in a build with AddressSanitizer (leaks too) and
 # UndefinedBehaviorSanitizer; then, when clang is there, each fuzz target for a
-# short fixed run from its seed corpus; last, the Windows programs under Wine
+# short fixed run from its seed corpus; then the Linux program's sound against
+# its picture (tools/measure/av_sync.sh); last, the Windows programs under Wine
 # (tools/test_windows.sh). SHOW_BUILD_DIR names the first build
 # folder (default build); the others are <it>-asan and <it>-fuzz.
 set -euo pipefail
@@ -82,6 +83,13 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   section "fuzz targets skipped: no clang++"
 fi
+# Sound against picture as a viewer meets them: the Linux windowed program
+# from 0 on a screen and a sound server of its own, one run. The target is
+# +-40 ms on a quiet machine; a CI machine is loaded, so this fails past 100 ms.
+section "sound against picture (Linux)"
+bash tools/install_deps.sh xvfb xauth pulseaudio pulseaudio-utils x11-utils
+bash tools/measure/av_sync.sh --limit 100 linux 1
+
 # The Windows programs, cross-built with MinGW-w64, under Wine beside the Linux ones.
 section "windows"
 bash tools/test_windows.sh

@@ -129,6 +129,16 @@ def chromium(binary, profile, url, extra, timeout):
                           errors="replace").stdout
 
 
+def stop_browser(browser):
+    """Ends a browser started with Popen: asked first, killed after 20 s."""
+    browser.terminate()
+    try:
+        browser.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        browser.kill()
+        browser.wait()
+
+
 def console_lines(log):
     return [line.split('"')[1] for line in log.splitlines() if "CONSOLE" in line and line.count('"') >= 2]
 
@@ -202,12 +212,7 @@ def main():
             deadline = time.time() + 900
             while "/bench" not in server.posted and time.time() < deadline and browser.poll() is None:
                 time.sleep(0.5)
-            browser.terminate()
-            try:
-                browser.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                browser.kill()
-                browser.wait()
+            stop_browser(browser)
             report = server.posted.get("/bench", b"").decode()
             print("frames per second in headless Chromium (SwiftShader), %d x %d:"
                   % (640 // o.bench_scale, 480 // o.bench_scale))

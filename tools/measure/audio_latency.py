@@ -3,9 +3,9 @@
 server, at its start and at its end (the drift over the song).
 
 Runs a player command (media_dump play DATA_DIR, natively or under Wine) that
-prints a line "play" the moment it has asked for the music, the moment the
-show starts its picture clock, while recording the PulseAudio sink's monitor
-with parec. The recording's clock is the time each block of it was read
+prints a line "play" the moment it has asked for the music (where the show
+starts its clock when the device does not say when it is heard), while
+recording the PulseAudio sink's monitor with parec. The recording's clock is the time each block of it was read
 (the earliest bound over the reads near an event), the play call's the time
 its line arrived. At the start: the music's first loud sample, found in the
 reference decode (raw S16 stereo, media_dump pcm) and in the recording. At

@@ -92,14 +92,15 @@ class Screen:
         return total / (3.0 * w * h)
 
 
-def show_window():
-    """Where the inside of the show's 640x480 window is on the screen, once it
-    is there (its frame, if the system draws one, is left out): (x, y) or None."""
+def show_window(width, height):
+    """Where the inside of the show's window (width x height) is on the
+    screen, once it is there (its frame, if the system draws one, is left
+    out): (x, y) or None."""
     out = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                          text=True).stdout
     for line in out.splitlines():
         fields = line.split()
-        if len(fields) >= 2 and fields[-2].startswith("%dx%d+" % (WIDTH, HEIGHT)):
+        if len(fields) >= 2 and fields[-2].startswith("%dx%d+" % (width, height)):
             x, y = fields[-1][1:].replace("-", "+-").split("+", 1)
             return int(x), int(y)
     return None
@@ -168,6 +169,10 @@ def main():
     ap.add_argument("--monitor", default="show_sink.monitor")
     ap.add_argument("--stretches", default=STRETCHES)
     ap.add_argument("--limit", type=float, default=40.0)
+    ap.add_argument("--load-time", type=float, default=20.0,
+                    help="seconds from the player's start within which the show starts")
+    ap.add_argument("--window-size", default="%dx%d" % (WIDTH, HEIGHT),
+                    help="the window's size on the screen, the show's 640x480 scaled to it (the page fills the screen)")
     ap.add_argument("player", nargs="+")
     o = ap.parse_args()
 
@@ -181,14 +186,18 @@ def main():
     samples = []
     stop = threading.Event()
 
+    width, height = (int(v) for v in o.window_size.split("x"))
+    # The same part of the picture, scaled: its mean brightness is the same.
+    region = [round(v * width / WIDTH) for v in REGION]
+
     def watch():
         where = None
         while where is None and not stop.is_set():
-            where = show_window()
+            where = show_window(width, height)
             time.sleep(0.05)
         if where is None:
             return
-        screen = Screen(where[0] + REGION[0], where[1] + REGION[1], REGION[2], REGION[3])
+        screen = Screen(where[0] + region[0], where[1] + region[1], region[2], region[3])
         while not stop.is_set():
             before = now()
             value = screen.brightness()
@@ -206,7 +215,7 @@ def main():
     watcher.join()
     recorder.stop()
     if len(samples) < 2:
-        print("the show's %dx%d window never showed on the screen" % (WIDTH, HEIGHT))
+        print("the show's %dx%d window never showed on the screen" % (width, height))
         return 2
     print("player exited with %d; %d screen samples (%.1f ms apart), %.1f s of sound" %
           (player.returncode, len(samples), 1000.0 * (samples[-1][0] - samples[0][0]) / max(1, len(samples) - 1),
@@ -224,8 +233,9 @@ def main():
     recorded = recorder.samples()
     offsets = []
     # The show starts after loading its data: the first stretch is looked
-    # for over the first 20 s of the run, the next ones near the one before.
-    guess, span = started + 10.0, 10.0
+    # for over the first --load-time seconds of the run, the next ones near
+    # the one before.
+    guess, span = started + o.load_time / 2, o.load_time / 2
     for (a, b), trace in zip(stretches, traces):
         inside = [(w, v) for w, v in samples if guess - span + a - 1.0 <= w <= guess + span + b + 1.0]
         zero, residual = picture_zero(inside, trace, guess, span)

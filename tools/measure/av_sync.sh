@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Sound against picture in real-time runs of the windowed program, measured
-# from outside it (tools/measure/av_sync.py): on a screen and a sound server of its
-# own (Xvfb, PulseAudio with a null sink), the Linux show_windowed and/or
-# show_windowed.exe under Wine (a prefix of its own in build-win/av-sync).
-#   bash tools/measure/av_sync.sh [linux] [windows] [ROUNDS]   (default: both, 1 round)
+# Sound against picture in real-time runs of the show, measured from outside
+# it (tools/measure/av_sync.py): on a screen and a sound server of its own (Xvfb,
+# PulseAudio with a null sink), the Linux show_windowed, show_windowed.exe
+# under Wine (a prefix of its own in build-win/av-sync) and/or the page in
+# Chromium, fullscreen on the same screen (tools/measure/av_sync_web.py).
+#   bash tools/measure/av_sync.sh [--limit MS] [linux] [windows] [web] [ROUNDS]
+#   (default: linux and windows, 1 round, limit 40 ms)
 # Needs the native build (SHOW_BUILD_DIR, default build: show_capture,
-# show_windowed, media_dump) and, for windows, build-win/ (tools/windows.sh).
-# Prints each run's offsets; exits 1 when one is outside +-40 ms.
+# show_windowed, media_dump), for windows build-win/ (tools/windows.sh), for
+# web build-web/ (tools/web.sh --no-serve). The Linux program picks its sound
+# device as a user's would (SDL_AUDIODRIVER is not passed on).
+# Prints each run's offsets; exits 1 when one is outside the limit.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/${SHOW_BUILD_DIR:-build}
-platforms=() rounds=1
-for a in "$@"; do
-  case $a in
-    linux | windows) platforms+=("$a") ;;
-    [0-9]*) rounds=$a ;;
-    *) echo "usage: bash tools/measure/av_sync.sh [linux] [windows] [ROUNDS]" >&2; exit 2 ;;
+platforms=() rounds=1 limit=40
+usage="usage: bash tools/measure/av_sync.sh [--limit MS] [linux] [windows] [web] [ROUNDS]"
+while [ $# -gt 0 ]; do
+  case $1 in
+    linux | windows | web) platforms+=("$1") ;;
+    --limit) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; limit=$2; shift ;;
+    [0-9]*) rounds=$1 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
+  shift
 done
 [ ${#platforms[@]} -gt 0 ] || platforms=(linux windows)
 work=$root/build-win/av-sync
@@ -28,13 +35,18 @@ export DISPLAY
 start_pulse "$work"
 "$build/tools/measure/media_dump/media_dump" pcm "$build/data" "$work/music.raw" >/dev/null
 measure=(python3 "$root/tools/measure/av_sync.py" --capture "$build/show_capture" --data "$build/data" --reference "$work/music.raw"
-  --seed 1 --)
+  --seed 1 --limit "$limit")
 status=0
 for r in $(seq "$rounds"); do
   for p in "${platforms[@]}"; do
     echo "== $p, round $r"
     if [ "$p" = linux ]; then
-      SDL_VIDEODRIVER=x11 "${measure[@]}" timeout 200 "$build/show_windowed" --data "$build/data" --seed 1 || status=1
+      env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=x11 "${measure[@]}" -- timeout 200 "$build/show_windowed" \
+        --data "$build/data" --seed 1 || status=1
+    elif [ "$p" = web ]; then
+      # The page in an 800x600 kiosk window; loading and warming up take a while.
+      "${measure[@]}" --window-size 800x600 --load-time 90 -- python3 "$root/tools/measure/av_sync_web.py" \
+        --web-dir "$root/${SHOW_WEB_DIR:-build-web}" --seed 1 || status=1
     else
       export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
       if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -42,7 +54,7 @@ for r in $(seq "$rounds"); do
         timeout 60 wineserver -w || true
       fi
       wineserver -p 2>/dev/null || true  # persistent across the rounds; already up after the first
-      (cd build-win/zip/tramvel-windows && "${measure[@]}" timeout 200 wine show_windowed.exe --seed 1) || status=1
+      (cd build-win/zip/tramvel-windows && "${measure[@]}" -- timeout 200 wine show_windowed.exe --seed 1) || status=1
     fi
   done
 done
