@@ -138,15 +138,27 @@ copy_app() {
 expect_failure() {  # expect_failure NAME LINE [env ...]: show_windowed.exe of $stage/bad
   local name=$1 line=$2
   shift 2
-  local status=0
-  (
-    [ $# -eq 0 ] || export "$@"
-    wine_run "$stage/$name.log" 120 "$stage/bad/show_windowed.exe"
-  ) || status=$?
+  local status try
+  for try in 1 2; do
+    status=0
+    (
+      [ $# -eq 0 ] || export "$@"
+      wine_run "$stage/$name.log" 120 "$stage/bad/show_windowed.exe"
+    ) || status=$?
+    # A run in which the program wrote no line at all never got as far as
+    # our code (Wine failed to start it); that one is tried once more, and said.
+    grep -q '^Selected pixel format:' "$stage/$name.log" || [ -n "$(show_lines "$stage/$name.log")" ] || [ "$try" -eq 2 ] || {
+      echo "$name: Wine started nothing (exit $status; its lines: $(tail -n 3 "$stage/$name.log" | tr '\n' '|')); once more"
+      continue
+    }
+    break
+  done
   if [ "$status" -eq 1 ] && grep -qxF "$line" "$stage/$name.log"; then
     echo "$name: \"$line\", exit 1"
   else
     fail "$name: exit $status, log: $(show_lines "$stage/$name.log" | tail -n 3)"
+    echo "  its whole output, last lines:"
+    tail -n 8 "$stage/$name.log" | sed 's/^/  | /'
   fi
 }
 copy_app
