@@ -364,7 +364,9 @@ bool audio_pause_channel(audio_handle channel_handle) {
     if (!c) return false;
     device_lock();
     c->playing = false;
+    const bool silent = !mixer_playing();
     device_unlock();
+    if (silent) device_drop_queued();
     return succeed();
 }
 

@@ -21,6 +21,11 @@ namespace audio_detail {
 void device_lock();
 void device_unlock();
 
+// Implemented by the device side: nothing plays any more after a pause, so
+// what the device has queued and not yet played may go (the music stops
+// now, not a buffer later). Called without the device lock.
+void device_drop_queued();
+
 // The heard clock (audio_heard_seconds): a device side that can say where its
 // output is says so when it opens (reports), then reports from its thread as
 // it feeds the device, in frames counted as mixer_render hands them out since

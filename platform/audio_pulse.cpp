@@ -28,7 +28,7 @@ namespace {
 // Frames mixed and written at a time (about 23 ms), and the stream's target
 // fill: 8 of them (about 190 ms, as the Windows side keeps), room for a
 // starved thread on a busy machine. The clock follows the sound whatever the
-// fill, so only pausing feels it: what is queued still plays.
+// fill; a pause drops what is queued (drop_queued).
 constexpr size_t CHUNK_FRAMES = 1024;
 constexpr size_t TARGET_CHUNKS = 8;
 constexpr uint32_t FIRST_ID = 0x40000000;  // SDL counts its ids from 2
@@ -38,6 +38,7 @@ struct stream_state {
     std::thread thread;
     std::mutex mix_lock;
     std::atomic<bool> stop{false};
+    std::atomic<bool> drop{false};
     int rate = 0;
     uint32_t id = 0;
     uint32_t next_id = FIRST_ID;
@@ -68,6 +69,9 @@ void feed() {
             continue;
         }
         int error = 0;
+        // A pause: the ~190 ms queued would play on after it. The chunk just
+        // mixed is already without the paused music.
+        if (g.drop.exchange(false)) pa_simple_flush(g.stream, &error);
         if (pa_simple_write(g.stream, chunk.data(), chunk.size() * sizeof(int16_t), &error) < 0) {
             gone = true;
             SDL_Event e{};
@@ -125,6 +129,7 @@ bool start() {
     return true;
 }
 
+void drop_queued() { g.drop = true; }
 void lock() { g.mix_lock.lock(); }
 void unlock() { g.mix_lock.unlock(); }
 uint32_t id() { return g.stream ? g.id : 0; }

@@ -17,6 +17,8 @@ bool start();
 // Excludes the feeding thread while the mixer's state changes.
 void lock();
 void unlock();
+// What the stream holds unplayed is dropped before the next write (a pause).
+void drop_queued();
 // The id audio_device_id reports (apart from SDL's ids).
 uint32_t id();
 // Stops feeding, closes the stream and the mixer.

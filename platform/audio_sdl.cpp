@@ -52,6 +52,10 @@ void device_unlock() {
     else
         SDL_UnlockAudioDevice(g_id);
 }
+// SDL's own queue is a buffer of at most 24 ms: left to play out.
+void device_drop_queued() {
+    if (audio_pulse::is_open()) audio_pulse::drop_queued();
+}
 }  // namespace audio_detail
 
 bool audio_open_device(int device, int frequency, uint32_t flags) {

@@ -157,6 +157,15 @@ struct wasapi {
         report.at = audio_detail::wall_seconds();
         report.queued = written;
         report.played = written - static_cast<int64_t>(queued);
+        // The stream's clock says which frame is at the speakers and when (on
+        // the performance counter, in 100 ns): better than the padding, which
+        // leaves out the system's own way to the listener.
+        UINT64 position = 0, at = 0;
+        if (SUCCEEDED(clock->GetPosition(&position, &at)) && at != 0) {
+            report.at = static_cast<double>(at) / 1e7;
+            report.played = static_cast<int64_t>(position * static_cast<UINT64>(rate) / clock_frequency);
+            report.latency = 0.0;
+        }
         std::lock_guard<std::mutex> lock(g_device.mix_lock);
         const UINT32 idle = static_cast<UINT32>(rate * IDLE_AHEAD_MS / 1000);
         const bool playing = audio_detail::mixer_playing();
@@ -277,6 +286,10 @@ void stop_thread() {
 
 namespace audio_detail {
 
+// Left to play out (at most the 200 ms buffer): dropping it would take a
+// Stop and Reset of the stream on the device thread, and a Reset starts the
+// stream's position again.
+void device_drop_queued() {}
 void device_lock() { g_device.mix_lock.lock(); }
 void device_unlock() { g_device.mix_lock.unlock(); }
 

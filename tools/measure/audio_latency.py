@@ -14,6 +14,10 @@ lie in the reference (a player that skips to keep up has left some out).
 
   tools/measure/audio_latency.py --reference linux.raw [--monitor null.monitor] -- PLAYER...
 
+With --pause, the player pauses the music (media_dump play DATA_DIR SECONDS)
+and prints "pause"; what is measured is how long the music goes on being
+heard after that line.
+
 Prints the two offsets in ms (positive: sound after the picture) and exits 1
 when either is outside --limit ms (default 40), 2 when it cannot measure.
 """
@@ -114,6 +118,7 @@ def main():
     parser.add_argument('--monitor', default='null.monitor')
     parser.add_argument('--threshold', type=int, default=300)
     parser.add_argument('--limit', type=float, default=40.0)
+    parser.add_argument('--pause', action='store_true', help='measure the sound heard after the player\'s "pause"')
     parser.add_argument('player', nargs='+')
     args = parser.parse_args()
 
@@ -128,10 +133,12 @@ def main():
     recorder = Recorder(args.monitor)
     time.sleep(1.0)
     player = subprocess.Popen(args.player, stdout=subprocess.PIPE, text=True, bufsize=1)
-    play_at = None
+    play_at = pause_at = None
     for line in player.stdout:
         if play_at is None and line.startswith('play'):
             play_at = now()
+        if pause_at is None and line.rstrip() == 'pause':
+            pause_at = now()
         print('player: ' + line.rstrip())
     player.wait()
     time.sleep(0.5)
@@ -141,6 +148,17 @@ def main():
         return 2
     time_of = recorder.time_of
     recorded = recorder.samples()
+    if args.pause:
+        if pause_at is None:
+            print('the player never said "pause"')
+            return 2
+        heard = loud_frames(recorded, args.threshold)
+        if heard is None:
+            print('no sound was recorded')
+            return 2
+        after = (time_of(heard[1]) - pause_at) * 1000
+        print('music heard until %+.1f ms from the pause' % after)
+        return 0 if after <= args.limit else 1
     start = max(0, int((play_at - time_of(0)) * RATE) - RATE // 10)
     heard = loud_frames(recorded[2 * start:], args.threshold)
     if heard is None:

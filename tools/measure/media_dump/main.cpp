@@ -11,6 +11,10 @@
 //                                    it has asked for it (where the show starts
 //                                    its clock), then waits for the end; for
 //                                    tools/measure/audio_latency.py
+//   media_dump play DATA_DIR PAUSE   the same, but pauses the music PAUSE
+//                                    seconds after the play call, prints
+//                                    "pause" the moment it has, and ends a
+//                                    second later (audio_latency.py --pause)
 //   media_dump compare-pcm REF.raw OTHER.raw [LIMIT]
 //                                    the offset of OTHER against REF in frames
 //                                    and the largest sample difference once
@@ -109,7 +113,7 @@ int dump_pcm(const char* data_dir, const char* out_path) {
 std::atomic<bool> g_ended{false};
 void on_end(platform::audio_handle, platform::audio_handle, uint32_t, void*) { g_ended = true; }
 
-int play(const char* data_dir) {
+int play(const char* data_dir, double pause_after) {
     using namespace platform;
     set_data_dir(data_dir);
     if (!audio_open_device(-1, 44100, 0)) {
@@ -126,6 +130,15 @@ int play(const char* data_dir) {
     std::printf("play\n");
     std::fflush(stdout);
     const auto started = std::chrono::steady_clock::now();
+    if (pause_after >= 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause_after));
+        const bool paused = audio_pause_channel(music);
+        std::printf(paused ? "pause\n" : "pause failed\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        audio_release();
+        return paused ? 0 : 1;
+    }
     while (!g_ended && std::chrono::steady_clock::now() - started < std::chrono::minutes(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::printf("end after %.3f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -199,10 +212,15 @@ int compare_pcm(const char* ref_path, const char* other_path, int limit) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "png") == 0) return dump_png(argc - 2, argv + 2);
     if (argc == 4 && std::strcmp(argv[1], "pcm") == 0) return dump_pcm(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "play") == 0) return play(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "play") == 0) return play(argv[2], -1.0);
+    if (argc == 4 && std::strcmp(argv[1], "play") == 0) {
+        char* end = nullptr;
+        const double pause = std::strtod(argv[3], &end);
+        if (end != argv[3] && *end == '\0' && pause >= 0.0 && pause <= 600.0) return play(argv[2], pause);
+    }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "compare-pcm") == 0)
         return compare_pcm(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 2);
     std::fprintf(stderr,
-                 "usage: media_dump png FILE... | pcm DATA_DIR OUT.raw | play DATA_DIR | compare-pcm REF.raw OTHER.raw [LIMIT]\n");
+                 "usage: media_dump png FILE... | pcm DATA_DIR OUT.raw | play DATA_DIR [PAUSE] | compare-pcm REF.raw OTHER.raw [LIMIT]\n");
     return 2;
 }
