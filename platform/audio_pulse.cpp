@@ -49,13 +49,32 @@ void sleep_chunk() {
     std::this_thread::sleep_for(std::chrono::microseconds(1000000LL * CHUNK_FRAMES / static_cast<long long>(g.rate)));
 }
 
+// The calling thread ahead of the picture's threads while it lives, when the
+// system lets us (as SDL asks for its own audio thread): a starved feed is a
+// gap in the music. The threads sound runs on block on the stream, so they
+// never hold a core for long.
+class ahead_of_picture {
+public:
+    ahead_of_picture() {
+        had_ = pthread_getschedparam(pthread_self(), &policy_, &param_) == 0;
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_min(SCHED_RR);
+        pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+    }
+    ~ahead_of_picture() {
+        if (had_) pthread_setschedparam(pthread_self(), policy_, &param_);
+    }
+    ahead_of_picture(const ahead_of_picture&) = delete;
+    ahead_of_picture& operator=(const ahead_of_picture&) = delete;
+
+private:
+    bool had_ = false;
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+};
+
 void feed() {
-    // Ahead of the picture's threads when the system lets us (as SDL asks
-    // for its own audio thread): a starved feed is music heard late. It
-    // blocks on the stream, so it never holds a core for long.
-    sched_param priority{};
-    priority.sched_priority = sched_get_priority_min(SCHED_RR);
-    pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+    const ahead_of_picture ahead;
     std::vector<int16_t> chunk(2 * CHUNK_FRAMES);
     int64_t written = 0;
     bool gone = false;
@@ -99,7 +118,14 @@ bool open(int rate, std::string& why) {
     attr.minreq = chunk_bytes;
     attr.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
-    g.stream = pa_simple_new(nullptr, "Tramvel", PA_STREAM_PLAYBACK, nullptr, "Music", &spec, nullptr, &attr, &error);
+    {
+        // The stream's own I/O thread (libpulse's, made here) takes its
+        // scheduling from this one; the feed's writes wait on it, so it must
+        // not starve either (on a loaded machine it did: the stream underran
+        // and the music came out seconds long).
+        const ahead_of_picture ahead;
+        g.stream = pa_simple_new(nullptr, "Tramvel", PA_STREAM_PLAYBACK, nullptr, "Music", &spec, nullptr, &attr, &error);
+    }
     if (!g.stream) {
         why = pa_strerror(error);
         return false;
