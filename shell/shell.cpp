@@ -17,6 +17,7 @@
 #include "shell/hires_clock.h"
 #include "shell/option_reader.h"
 #include "shell/option_values.h"
+#include "shell/present_lead.h"
 #include "shell/rehearsal.h"
 #include "shell/show_session.h"
 
@@ -41,6 +42,9 @@ platform::audio_handle g_music = 0;
 
 // Show time now: where every frame and the space bar's log line take it from.
 double show_time() { return rehearsing() ? rehearsal_time() : show_clock_seconds() + g_start_offset; }
+
+// What the player adds to show time so a frame is drawn for when it is seen.
+present_lead g_lead;
 
 // The frame rate the real-time programs replay at to reach --start.
 constexpr int REPLAY_FPS = 60;
@@ -329,6 +333,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     }
     // A later start replays the show up to it, so it looks as a run from 0 would.
     g_run = show_run();
+    g_lead = present_lead();
     if (opt.start > 0.0 && !opt.rehearse) g_run.start_at(opt.start, REPLAY_FPS);
 
     // The music: the audio layer, its device, the file as a stream or else a module.
@@ -387,7 +392,12 @@ shell_pass shell_iteration() {
         return SHELL_SHOW_HAD_ITS_TURN;
     }
     if (running && !waiting) {
-        running = g_run.step(show_time(), [](double) { present_frame(); });
+        const int64_t began = platform::counter();
+        running = g_run.step(g_lead.time_for(show_time()), [began](double) {
+            present_frame();
+            g_lead.presented(static_cast<double>(platform::counter() - began) /
+                             static_cast<double>(platform::counter_frequency()));
+        });
         return SHELL_SHOW_HAD_ITS_TURN;
     }
     if (!running) platform::send_message(g_window, {platform::MSG_CLOSE, 0});
@@ -415,6 +425,7 @@ bool shell_play_script(const char* path, std::string& error) {
     // From the start again, as a run begun with --script FILE.
     show_rewind();
     g_run = show_run();
+    g_lead.restart();
     if (g_start_offset > 0.0) g_run.start_at(g_start_offset, REPLAY_FPS);
     platform::audio_pause_channel(g_music);
     platform::audio_seek_seconds(g_music, g_start_offset);
