@@ -213,6 +213,9 @@ void mix_into_nothing(size_t frames) {
 // The device thread: opens the device (COM lives here, in the multithreaded
 // apartment), answers, then feeds the device until told to stop.
 void device_thread(int index, int rate) {
+    // Ahead of the picture's threads: a starved feed is a gap in the music.
+    // It waits on the device's event, so it never holds a core for long.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     const com_scope com;  // left after the device's objects are released
     const HRESULT co = com.status();
     {
