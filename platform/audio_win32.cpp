@@ -4,10 +4,13 @@
 // device asks for more; a device that goes away is handed to the window back
 // end (audio_take_removed_device, platform/audio_win32.h).
 // Keeping sound with the picture: after each feed the device thread reports
-// to the heard clock (audio_clock.h) what it has queued, what of that the
-// device has taken (queued less its padding) and the system's stream latency,
-// so the show's clock starts when the music is heard and follows it when the
-// device runs dry (a loaded machine, or Wine's sound server catching up).
+// to the heard clock (audio_clock.h) what it has queued and which frame the
+// stream's clock (IAudioClock::GetPosition) says is at the speakers, at what
+// performance-counter time; where it cannot say, what the device has taken
+// (queued less its padding) and the stream latency. So the show's clock
+// starts when the music is heard and follows it when the device runs dry (a
+// loaded machine, or Wine's sound server catching up). Wine's position is
+// what it has passed to its sound server, without the server's own latency.
 // While nothing plays nothing is queued (the system plays silence), so a
 // channel that starts goes into the device at its next period; while music
 // plays the queue fills up to the buffer (200 ms), which rides out a starved
@@ -63,7 +66,6 @@ struct device_state {
 
     bool open = false;
     uint32_t id = 0;
-    int rate = 0;
     // Written by the device thread.
     UINT32 buffer_frames = 0;
     REFERENCE_TIME latency = 0;
@@ -282,7 +284,7 @@ void stop_thread() {
         std::lock_guard<std::mutex> lock(g_device.talk);
         g_device.pending = command::stop;
     }
-    if (g_device.thread.joinable()) g_device.thread.join();
+    g_device.thread.join();
 }
 
 }  // namespace
@@ -342,7 +344,6 @@ bool audio_open_device(int device, int frequency, uint32_t flags) {
     }
     audio_detail::device_reports(true);
     g_device.open = true;
-    g_device.rate = frequency;
     g_device.id = g_next_id++;
     g_open_id.store(g_device.id);
     g_removed_id.store(0);
