@@ -793,7 +793,10 @@ var ShowEditor = (function () {
     inspector = document.getElementById('edit-inspector');
     form = document.getElementById('edit-form');
     snapBox = document.getElementById('edit-snap');
-    g = tl.getContext('2d');
+    // Drawn by the CPU in the page and handed over as one picture: its
+    // thousands of small rectangles and texts a frame, sent one by one to a
+    // software GPU (SwiftShader), cost the show most of its frame rate.
+    g = tl.getContext('2d', { willReadFrequently: true });
 
     fitCanvas();
     tl.addEventListener('mousedown', onDown);
