@@ -793,18 +793,16 @@ var ShowEditor = (function () {
       ].map(function (r) { return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>'; }).join('') + '</table>';
     document.body.appendChild(left);
     document.body.appendChild(right);
-    playhead = document.createElement('div');
-    playhead.id = 'edit-playhead';
-    document.body.appendChild(playhead);
-    playheadTime = document.createElement('div');
-    playheadTime.id = 'edit-playhead-time';
-    document.body.appendChild(playheadTime);
-    messageBox = document.createElement('div');
-    messageBox.id = 'edit-message';
-    document.body.appendChild(messageBox);
-    confirmBox = document.createElement('div');
-    confirmBox.id = 'edit-confirm';
-    document.body.appendChild(confirmBox);
+    var layer = function (id) {
+      var e = document.createElement('div');
+      e.id = id;
+      document.body.appendChild(e);
+      return e;
+    };
+    playhead = layer('edit-playhead');
+    playheadTime = layer('edit-playhead-time');
+    messageBox = layer('edit-message');
+    confirmBox = layer('edit-confirm');
     clock = document.getElementById('edit-clock');
     timeInput = document.getElementById('edit-time');
     inspector = document.getElementById('edit-inspector');
