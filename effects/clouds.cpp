@@ -76,6 +76,10 @@ void efekt_09::start() {
     }
 }
 
+std::vector<effect_reaction> efekt_09::reactions() const {
+    return {{CLOUDS_FADE_IN, "the clouds fade in"}, {CLOUDS_FADE_OUT, "the clouds fade out"}};
+}
+
 void efekt_09::tick() {
     if (sync_index == CLOUDS_FADE_IN) {
         if (fade < 1.0f)

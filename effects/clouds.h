@@ -51,6 +51,7 @@ public:
     void load() override;
     void unload() override;  // nothing
     void tick() override;
+    std::vector<effect_reaction> reactions() const override;
     int advance(double t) override;  // 0 when no step ran, as render
     void rewind() override;          // greets, order and puffs as constructed
 

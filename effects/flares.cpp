@@ -48,6 +48,10 @@ void flare_effect::start() {
     camera.set_target(0.0f, 0.0f, 0.0f);
 }
 
+std::vector<effect_reaction> flare_effect::reactions() const {
+    return {{idle_through + 1, "the flares set off"}};
+}
+
 void flare_effect::tick() {
     if (sync_index <= idle_through) return;
     depth -= 3.0f;

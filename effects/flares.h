@@ -38,6 +38,7 @@ public:
     void load() override;
     void unload() override;  // nothing: texture and particles stay until destruction
     void tick() override;
+    std::vector<effect_reaction> reactions() const override;
 
     // Fills particle i from seven draws of rnd, in field order.
     void reseed(int i, int (*rnd)());

@@ -104,6 +104,10 @@ void flyby_effect::rewind() {
     }
 }
 
+std::vector<effect_reaction> flyby_effect::reactions() const {
+    return {{params.opening_index, "the fog opens"}, {params.closing_index, "the fog closes"}};
+}
+
 void flyby_effect::tick() {
     const int s = sync_index;
     if (params.rolls) roll += 0.005f;

@@ -45,6 +45,7 @@ public:
     void load() override {}
     void unload() override;  // efekt_04: the tree takes the shape later effects see
     void tick() override;
+    std::vector<effect_reaction> reactions() const override;
     int advance(double t) override;  // render's path, roll and tree, without drawing
     // Also takes the grown tree out of the scene and gives the camera back
     // the roll it had before the first start.

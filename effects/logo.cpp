@@ -11,6 +11,8 @@ namespace {
 
 constexpr float FADE = 0.015f;  // 67 steps from dark to full
 
+constexpr int GROWS_AFTER = 0;  // the logo grows once sync_index passes this
+
 // Which strips fade in (+) or out (-) once sync_index passes `after`; the
 // rows apply in order every step, later rows overriding earlier ones.
 struct fade_rule {
@@ -20,15 +22,16 @@ struct fade_rule {
         int strip;
         float fade;
     } set[4];
+    const char* what;  // for the timeline's list of reactions
 };
 const fade_rule FADE_RULES[] = {
-    {0, 1, {{2, FADE}}},                                              // "plum1": logo strip 2
-    {1, 1, {{1, FADE}}},                                              // "plum2": logo strip 1
-    {2, 1, {{3, FADE}}},                                              // "plum3": logo strip 3
-    {3, 1, {{0, FADE}}},                                              // "plum4": logo strip 0
-    {4, 4, {{3, -FADE}, {7, FADE}, {0, -FADE}, {4, FADE}}},           // "plum5": outer strips swap
-    {5, 4, {{2, -FADE}, {6, FADE}, {1, -FADE}, {5, FADE}}},           // "plum6": inner strips swap
-    {6, 4, {{4, -FADE}, {5, -FADE}, {6, -FADE}, {7, -FADE}}},         // "plum7": second picture out
+    {0, 1, {{2, FADE}}, "logo strip 2 fades in"},                                         // "plum1"
+    {1, 1, {{1, FADE}}, "logo strip 1 fades in"},                                         // "plum2"
+    {2, 1, {{3, FADE}}, "logo strip 3 fades in"},                                         // "plum3"
+    {3, 1, {{0, FADE}}, "logo strip 0 fades in"},                                         // "plum4"
+    {4, 4, {{3, -FADE}, {7, FADE}, {0, -FADE}, {4, FADE}}, "the outer strips swap"},      // "plum5"
+    {5, 4, {{2, -FADE}, {6, FADE}, {1, -FADE}, {5, FADE}}, "the inner strips swap"},      // "plum6"
+    {6, 4, {{4, -FADE}, {5, -FADE}, {6, -FADE}, {7, -FADE}}, "the second picture fades out"},  // "plum7"
 };
 
 }  // namespace
@@ -86,7 +89,7 @@ void efekt_01::tick() {
     }
 
     const int s = sync_index;
-    if (s > 0) {
+    if (s > GROWS_AFTER) {
         scale += 0.0005f;
         width_scale += 0.0012f;
     }
@@ -94,6 +97,19 @@ void efekt_01::tick() {
         if (s <= rule.after) break;
         for (int i = 0; i < rule.count; ++i) fade[rule.set[i].strip] = rule.set[i].fade;
     }
+}
+
+std::vector<effect_reaction> efekt_01::reactions() const {
+    std::vector<effect_reaction> r;
+    for (const fade_rule& rule : FADE_RULES) r.push_back({rule.after + 1, rule.what});
+    // The growth joins the fade that starts with it.
+    for (effect_reaction& x : r)
+        if (x.index == GROWS_AFTER + 1) {
+            x.what += ", the logo grows";
+            return r;
+        }
+    r.push_back({GROWS_AFTER + 1, "the logo grows"});
+    return r;
 }
 
 void efekt_01::draw_strips(ogl_texture* texture, int first) {

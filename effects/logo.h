@@ -29,6 +29,7 @@ public:
     void load() override;
     void unload() override;
     void tick() override;
+    std::vector<effect_reaction> reactions() const override;
     void rewind() override;  // also reloads the pictures unload released
 
 private:

@@ -3,6 +3,16 @@
 // whatever the frame rate.
 #pragma once
 
+#include <string>
+#include <vector>
+
+// A sync event an effect reacts to: its index in the sync table (effects
+// follow events by index, not by time or label) and what the effect does then.
+struct effect_reaction {
+    int index;
+    std::string what;
+};
+
 class EFEKT {
 public:
     bool started = false;
@@ -16,6 +26,10 @@ public:
     virtual void load() = 0;    // resources, at show initialisation
     virtual void unload() = 0;  // releases what load took, when the effect's time is over
     virtual void tick() = 0;    // one simulation step
+
+    // The sync events the steps react to, read from the same numbers the
+    // steps compare sync_index with; none by default.
+    virtual std::vector<effect_reaction> reactions() const { return {}; }
 
     // What render does to the effect's own state, without drawing: the
     // catch-up and whatever render keeps from one frame to the next. The

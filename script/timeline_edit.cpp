@@ -8,8 +8,10 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <utility>
 
-#include "effects/show_effects.h"
+#include "script/effect.h"
+#include "script/effect_registry.h"
 #include "script/frame_overlay.h"
 #include "script/seek.h"
 
@@ -115,26 +117,9 @@ void json_reaction(std::string& out, const sync_reaction& r) {
 
 const std::vector<sync_reaction>& sync_reactions() {
     static const std::vector<sync_reaction> reactions = [] {
-        // The logo's strip rules and the clouds' fades are numbers inside their
-        // effects; the fly-throughs and flares carry theirs in their instances.
-        std::vector<sync_reaction> r = {
-            {1, "efekt_01", "logo strip 2 fades in, the logo grows"},
-            {2, "efekt_01", "logo strip 1 fades in"},
-            {3, "efekt_01", "logo strip 3 fades in"},
-            {4, "efekt_01", "logo strip 0 fades in"},
-            {5, "efekt_01", "the outer strips swap"},
-            {6, "efekt_01", "the inner strips swap"},
-            {7, "efekt_01", "the second picture fades out"},
-            {24, "efekt_09", "the clouds fade in"},
-            {25, "efekt_09", "the clouds fade out"},
-        };
-        const flyby_effect* flybys[] = {&the_efekt_02, &the_efekt_04, &the_efekt_06, &the_efekt_08, &the_efekt_10};
-        for (const flyby_effect* f : flybys) {
-            r.push_back({f->params.opening_index, script_effect_name(f), "the fog opens"});
-            r.push_back({f->params.closing_index, script_effect_name(f), "the fog closes"});
-        }
-        const flare_effect* flares[] = {&the_efekt_03, &the_efekt_07, &the_efekt_11};
-        for (const flare_effect* f : flares) r.push_back({f->idle_through + 1, script_effect_name(f), "the flares set off"});
+        std::vector<sync_reaction> r;
+        for (const registered_effect& e : registered_effects())
+            for (effect_reaction& x : e.effect->reactions()) r.push_back({x.index, e.name, std::move(x.what)});
         std::stable_sort(r.begin(), r.end(),
                          [](const sync_reaction& a, const sync_reaction& b) { return a.index < b.index; });
         return r;

@@ -26,7 +26,8 @@ var ShowEditor = (function () {
     playing: false, time: 0, frame: 0, end: 90, loop: null, peaks: null, peakRate: 100,
     drag: null, snap: true, confirm: null, message: ''
   };
-  var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox;
+  var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox, playhead, playheadTime;
+  var drawn = {};  // what the timeline's picture was drawn from (viewKey, the tables, the veil)
 
   function str(name, types, args) { return Module.ccall(name, 'string', types || [], args || []); }
 
@@ -256,14 +257,6 @@ var ShowEditor = (function () {
     drawSchedule(W);
     drawSync();
     drawCues();
-    // The playhead.
-    var px = Math.round(x(ed.frame)) + 0.5;
-    g.strokeStyle = '#ff4d4d';
-    g.lineWidth = 1;
-    g.beginPath();
-    g.moveTo(px, 0);
-    g.lineTo(px, LANE.cue.y + LANE.cue.h);
-    g.stroke();
     if (ed.drag && ed.drag.marquee) {
       var m = ed.drag;
       g.strokeStyle = '#e0c060';
@@ -300,13 +293,26 @@ var ShowEditor = (function () {
       if (major < 1 / 30) label += ' (' + Math.round(s * FPS) + ')';
       g.fillText(label, px + 3, l.y + 12);
     }
-    // The playhead's time, with its frame.
-    var text = ed.frame.toFixed(3) + ' s  f' + frameIndex();
-    var px2 = x(ed.frame) + 4;
-    g.fillStyle = '#ff4d4d';
-    g.fillRect(px2 - 2, l.y + 13, g.measureText(text).width + 6, 13);
-    g.fillStyle = '#fff';
-    g.fillText(text, px2 + 1, l.y + 23);
+  }
+
+  // What the timeline's picture shows, but the playhead: it is drawn again
+  // only when this changes (a playing show moves the playhead alone).
+  function viewKey() {
+    var m = ed.drag && ed.drag.marquee ? [ed.drag.x0, ed.drag.y0, ed.drag.x1, ed.drag.y1] : '';
+    return [tl.width, tl.height, ed.t0, ed.pps, ed.end, ed.bpm, ed.playing, ed.snap, !!ed.peaks,
+            ed.loop ? ed.loop.from + '-' + ed.loop.to : '', Object.keys(ed.selection).join(' '), m].join('|');
+  }
+
+  // The playhead and its time (with the frame) over the timeline: page
+  // elements, moved each frame without drawing the timeline again.
+  function placePlayhead() {
+    var px = Math.round(x(ed.frame)), r = tl.getBoundingClientRect(), shown = px >= GUTTER && px < tl.width;
+    playhead.style.display = playheadTime.style.display = shown ? 'block' : 'none';
+    if (!shown) return;
+    playhead.style.transform = 'translate(' + (r.left + px) + 'px, ' + r.top + 'px)';
+    playhead.style.height = (LANE.cue.y + LANE.cue.h) + 'px';
+    playheadTime.style.transform = 'translate(' + (r.left + px + 2) + 'px, ' + (r.top + LANE.ruler.y + 13) + 'px)';
+    playheadTime.textContent = ed.frame.toFixed(3) + ' s  f' + frameIndex();
   }
 
   function drawWave(W) {
@@ -700,7 +706,12 @@ var ShowEditor = (function () {
     }
     takePeaks();
     clock.textContent = ed.frame.toFixed(3) + ' s   frame ' + frameIndex();
-    draw();
+    var key = viewKey();
+    if (key !== drawn.key || ed.tables !== drawn.tables || ed.veil !== drawn.veil) {
+      draw();
+      drawn = { key: key, tables: ed.tables, veil: ed.veil };
+    }
+    placePlayhead();
     requestAnimationFrame(tick);
   }
 
@@ -782,18 +793,25 @@ var ShowEditor = (function () {
       ].map(function (r) { return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>'; }).join('') + '</table>';
     document.body.appendChild(left);
     document.body.appendChild(right);
-    messageBox = document.createElement('div');
-    messageBox.id = 'edit-message';
-    document.body.appendChild(messageBox);
-    confirmBox = document.createElement('div');
-    confirmBox.id = 'edit-confirm';
-    document.body.appendChild(confirmBox);
+    var layer = function (id) {
+      var e = document.createElement('div');
+      e.id = id;
+      document.body.appendChild(e);
+      return e;
+    };
+    playhead = layer('edit-playhead');
+    playheadTime = layer('edit-playhead-time');
+    messageBox = layer('edit-message');
+    confirmBox = layer('edit-confirm');
     clock = document.getElementById('edit-clock');
     timeInput = document.getElementById('edit-time');
     inspector = document.getElementById('edit-inspector');
     form = document.getElementById('edit-form');
     snapBox = document.getElementById('edit-snap');
-    g = tl.getContext('2d');
+    // Drawn by the CPU in the page and handed over as one picture: its
+    // thousands of small rectangles and texts a frame, sent one by one to a
+    // software GPU (SwiftShader), cost the show most of its frame rate.
+    g = tl.getContext('2d', { willReadFrequently: true });
 
     fitCanvas();
     tl.addEventListener('mousedown', onDown);

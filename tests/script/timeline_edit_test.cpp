@@ -294,10 +294,12 @@ TEST(TimelineEditTest, TheVeilCurveFollowsTheCues) {
 }
 
 TEST(TimelineEditTest, TheReactionsAreTheEffectsOwnIndices) {
-    // The fly-throughs' and flares' come from the instances; spot checks of
-    // the show's known moments.
+    // Each effect lists its own (the registry's effects, in index order);
+    // spot checks of the show's known moments.
     std::vector<std::string> at(31);
     for (const sync_reaction& r : sync_reactions()) at[r.index] += r.effect + ": " + r.what + ";";
+    EXPECT_EQ(at[1], "efekt_01: logo strip 2 fades in, the logo grows;");  // two rules of one event
+    EXPECT_EQ(at[7], "efekt_01: the second picture fades out;");
     EXPECT_EQ(at[9], "efekt_02: the fog opens;");
     EXPECT_EQ(at[12], "efekt_03: the flares set off;");
     EXPECT_EQ(at[24], "efekt_09: the clouds fade in;");

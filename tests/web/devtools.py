@@ -143,6 +143,19 @@ class DevTools:
         for kind in ("dragEnter", "dragOver", "drop"):
             self.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
 
+    def choose_file(self, path, open_chooser):
+        """The file dialog that open_chooser() opens on the page (a click on a button that opens its
+        file input) answered with path, as a person picks a file; False when no dialog opened."""
+        self.send("Page.setInterceptFileChooserDialog", {"enabled": True})
+        self.events = [e for e in self.events if e.get("method") != "Page.fileChooserOpened"]
+        open_chooser()
+        opened = wait_for(lambda: next((e for e in self.events if e.get("method") == "Page.fileChooserOpened"),
+                                       None), 10, self)
+        if not opened or "backendNodeId" not in opened["params"]:
+            return False
+        self.send("DOM.setFileInputFiles", {"files": [path], "backendNodeId": opened["params"]["backendNodeId"]})
+        return True
+
     def next_frames(self, count=2):
         """Waits until the page has shown `count` more animation frames."""
         self.send("Runtime.evaluate", {"expression": "new Promise(function (done) { var n = %d; function f() "

@@ -13,7 +13,14 @@ and keys through the DevTools protocol; the saved file is the oracle:
   playhead, pixel for pixel;
 - an edit the reader refuses leaves the file and the picture as they were and
   shows its FILE:LINE: problem;
-- Insert on the sync lane shows the reactions it shifts before it is made.
+- Insert on the sync lane shows the reactions it shifts before it is made;
+- a drag on the ruler scrubs: the playhead follows the pointer to the frame
+  and the canvas is the page's own still there; a Shift-drag sets the loop;
+- the wheel and Shift+wheel pan the view by the wheel's pixels;
+- the open button's file dialog: a bad file is refused with its line, a good
+  one replaces the tables;
+- the schedule form's effect selector: a taken effect is refused, a free one
+  written to the file.
 
 --shots DIR keeps a screenshot of the editor (editor.png) to look at.
 --bench runs the editor's bench instead (index.html?edit=1&bench=1): the time
@@ -21,6 +28,7 @@ from an edit to its frame on the canvas at 5, 45 and 89 s, printed.
 """
 import argparse
 import json
+import math
 import os
 import shutil
 import sys
@@ -30,7 +38,7 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools, wait_for  # noqa: E402
 from web_rehearse import CANVAS_JS, Run  # noqa: E402
-from web_stills import serve  # noqa: E402
+from web_stills import serve_site  # noqa: E402
 
 SEED = 7
 FPS = 60
@@ -255,6 +263,110 @@ def transport(ed):
     ed.check(chosen == ["1:10", "1:11"], "a marquee selects the markers inside it: %s" % chosen)
 
 
+def landed(ed, px):
+    """The frame a scrub to client x px lands on: the first at or after the time under it."""
+    return math.ceil(ed.js("editor.t(%r)" % px) * FPS - 1e-6) / FPS
+
+
+def ruler_wheel_open(ed, dt, tmp):
+    """The ruler (scrub and loop), the wheel's pan, the schedule form's effect and the open button, on
+    the show's own tables. Returns the time and the canvas where the scrub landed."""
+    y = ed.lane_y("ruler", 12)
+    # A scrub: pressed at 10 s, dragged to 40 s, then back to 33.3 s and let go.
+    stops = [("pressed", round(ed.x(10.0))), ("dragged", round(ed.x(40.0))), ("let go", round(ed.x(33.3)))]
+    for what, px in stops:
+        if what == "pressed":
+            ed.mouse("mousePressed", px, y)
+        else:
+            ed.mouse("mouseMoved", px, y)
+        if what == "let go":
+            ed.mouse("mouseReleased", px, y, buttons=0)
+        ed.dt.next_frames(3)
+        ed.check(abs(ed.view()["frame"] - landed(ed, px)) < 1e-9, "ruler %s at x %d: the playhead on the frame "
+                 "under it (%.4f s, want %.4f s)" % (what, px, ed.view()["frame"], landed(ed, px)))
+    scrubbed = (ed.view()["frame"], ed.canvas())
+
+    # Shift-drags on the ruler set the loop to the dragged range, either way; one under 3 px clears it.
+    for t0, t1, want in ((50.0, 56.0, True), (60.0, 52.5, True), (30.0, None, False)):
+        x0 = round(ed.x(t0))
+        dx = round(ed.x(t1)) - x0 if t1 is not None else 2
+        a, b = ed.js("editor.t(%r)" % x0), ed.js("editor.t(%r)" % (x0 + dx))
+        ed.drag(x0, y, dx, SHIFT)
+        loop = ed.js("editor.state.loop")
+        expected = {"from": min(a, b), "to": max(a, b)} if want else None
+        ed.check(loop == expected and ed.view()["frame"] == scrubbed[0],
+                 "Shift-drag on the ruler from %.2f to %.2f s: loop %s (want %s), playhead stays"
+                 % (a, b, loop, expected))
+
+    # Zoomed in about 40 s, the wheel pans by its pixels: later down, earlier up, Shift+wheel too.
+    ed.wheel(round(ed.x(40.0)), ed.lane_y("sync", 30), -900, CTRL)
+    for modifiers, delta in ((0, 240), (0, -120), (SHIFT, 180), (SHIFT, -300)):
+        before = ed.view()
+        ed.wheel(round(ed.x(40.0)), ed.lane_y("sync", 30), delta, modifiers)
+        after = ed.view()
+        moved = after["t0"] - before["t0"]
+        ed.check(after["pps"] == before["pps"] and abs(moved - delta / before["pps"]) < 1e-9,
+                 "%swheel %+d px: the view moves %+.4f s (want %+.4f s)"
+                 % ("Shift+" if modifiers else "", delta, moved, delta / before["pps"]))
+    ed.key("f", "KeyF", 70, text="f")
+
+    # The schedule form's effect selector, by keys: efekt_04 -> efekt_05 (the next choice).
+    def choose_next_effect(at):
+        ed.double_click(ed.x(at), ed.lane_y("schedule", 20))
+        if not ed.js("!!document.getElementById('f-effect')"):
+            return False
+        ed.key("Tab", "Tab", 9)  # from the time field to the effect
+        ed.key("ArrowDown", "ArrowDown", 40)
+        ed.key("Enter", "Enter", 13, text="\r")
+        return True
+    before = ed.text()
+    opened = choose_next_effect(31.0)
+    ed.check(opened and "efekt_05 is scheduled twice" in ed.js("editor.message()") and ed.text() == before,
+             "efekt_05 chosen for efekt_04 while it plays at 36 s: refused ('%s'), the file as it was"
+             % ed.js("editor.message()"))
+    ed.key("Escape", "Escape", 27)
+    ed.key("Escape", "Escape", 27)
+    ed.click(ed.x(38.0), ed.lane_y("schedule", 20))
+    ed.key("Delete", "Delete", 46)
+    ed.check(line_of(ed.text(), "schedule efekt_05") is None, "Delete removes efekt_05's entry")
+    opened = choose_next_effect(31.0)
+    ed.check(opened and line_of(ed.text(), "schedule efekt_05") == "schedule efekt_05 29" and
+             line_of(ed.text(), "schedule efekt_04") is None,
+             "efekt_05 chosen for the entry at 29 s: '%s'" % line_of(ed.text(), "schedule efekt_05"))
+
+    # The open button: its file dialog answered with a file.
+    bx, by = ed.js("(function (r) { return [r.left + r.width / 2, r.top + r.height / 2]; })"
+                   "(document.getElementById('edit-open').getBoundingClientRect())")
+    base = ed.text()
+    bad = os.path.join(tmp, "opened_bad.script")
+    with open(bad, "w") as f:
+        f.write(base.replace("schedule efekt_06 41.5", "schedule efekt_02 41.5"))
+    good = os.path.join(tmp, "opened.script")
+    with open(good, "w") as f:
+        f.write(base.replace("sync 4.3 ", "sync 4.4 "))
+    lines = base.splitlines()
+    refusal = "opened_bad.script:%d: efekt_02 is scheduled twice (also on line %d)" % (
+        lines.index("schedule efekt_06 41.5") + 1, lines.index("schedule efekt_02 14.2") + 1)
+    for path, message, name, text in ((bad, refusal, ed.js("editor.state.tables.name"), base),
+                                      (good, "", "opened.script", base.replace("sync 4.3 ", "sync 4.4 "))):
+        def state():
+            return ed.js("editor.message()"), ed.js("editor.state.tables.name"), ed.text() == text
+        chosen = dt.choose_file(path, lambda: ed.click(bx, by))
+        wait_for(lambda: state() == (message, name, True), 10, dt)
+        got = state()
+        ed.check(chosen and got == (message, name, True),
+                 "open button, %s: message '%s', tables '%s' (%s)" % (os.path.basename(path), got[0], got[1],
+                                                                    "as expected" if got[2] else "WRONG"))
+    return scrubbed
+
+
+def still_of(ed, dt, at, script=""):
+    """The canvas of the page's own still at show time at (of a script file in the site, if named)."""
+    dt.open(ed.base_url + "?at=%r&start=%d&seed=%d%s" % (at, int(at), SEED, "&script=" + script if script else ""))
+    wait_for(lambda: any(l.startswith("show ended") for l in dt.console()), 120, dt)
+    return ed.canvas() if any(l.startswith("Still at") for l in dt.console()) else None
+
+
 def server_save(ed, dt, site, tmp, original):
     """The editor served by tools/edit.sh's server: the file it serves is opened
     under its own name, and Ctrl+S after an edit writes that file."""
@@ -291,11 +403,7 @@ def main():
     ap.add_argument("--bench", action="store_true", help="print the edit-to-frame bench instead")
     o = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
-        site = os.path.join(tmp, "site")
-        os.mkdir(site)
-        for f in PAGE_FILES:
-            os.symlink(os.path.abspath(os.path.join(o.web_dir, f)), os.path.join(site, f))
-        server = serve(site)
+        server, site = serve_site(o.web_dir, tmp, PAGE_FILES)
         dt = DevTools(o.chromium, os.path.join(tmp, "profile"), timeout=900)
         ed = Editor(dt, "http://127.0.0.1:%d/index.html" % server.server_address[1])
         try:
@@ -409,12 +517,16 @@ def main():
                      ed.js("editor.state.tables.undo") == 0, "a good file dropped replaces the tables, history anew")
             with open(os.path.join(site, "edited.script"), "w") as f:
                 f.write(edited)
-            dt.open(ed.base_url + "?at=21.5&start=21&seed=%d&script=edited.script" % SEED)
-            wait_for(lambda: any(l.startswith("show ended") for l in dt.console()), 120, dt)
-            still = ed.canvas() if any(l.startswith("Still at") for l in dt.console()) else None
+            still = still_of(ed, dt, 21.5, "edited.script")
             ed.check(still is not None and still == frame,
                      "after the edit the canvas is the page's still of the saved file at 21.5 s (%s, %s)"
                      % (frame, still))
+
+            if ed.check(ed.open("edit=1&seed=%d" % SEED), "the editor starts again"):
+                at, frame = ruler_wheel_open(ed, dt, tmp)
+                still = still_of(ed, dt, at)
+                ed.check(still is not None and still == frame,
+                         "after a scrub the canvas is the page's still at %.4f s (%s, %s)" % (at, frame, still))
             server_save(ed, dt, site, tmp, original)
             if shot:
                 print("screenshot: %s" % shot)

@@ -114,6 +114,15 @@ def serve(directory):
     return server
 
 
+def serve_site(web_dir, tmp, files):
+    """The page's files (links into web_dir) in a folder of tmp, served: (server, folder)."""
+    site = os.path.join(tmp, "site")
+    os.mkdir(site)
+    for f in files:
+        os.symlink(os.path.abspath(os.path.join(web_dir, f)), os.path.join(site, f))
+    return serve(site), site
+
+
 def web_build_present(web_dir):
     """True when the page's files are there; else says which is missing."""
     for f in ("index.html", "show.js", "show.wasm", "show.data"):

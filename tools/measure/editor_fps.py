@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Frames per second while the show plays in the editor (index.html?edit=1),
+against the plain page, window by window, in headless Chromium.
+
+The page's bench (index.html?bench=1) first: its report, frames per second in
+each effect's window (its first 3 s) drawn as fast as the page can, printed
+as it comes. Then the same windows played in real time, with the music's
+clock, in the plain page rehearsing (?rehearse=1: the show's own loop, no
+timeline; a 640 x 480 window) and in the editor (its timeline redrawn every
+frame beside it; 1280 x 800), the show's canvas 1:1 in both:
+each window sought to its start, played to its end, and the show's frames
+drawn in that time counted (a frame the page could not draw in time is
+skipped, so a slower page draws fewer). Both pages are driven alike (the
+rehearsal's seek and play), ROUNDS times each, alternately; the table gives
+each page's median over the rounds and the editor's share of the plain
+page's rate.
+
+  tools/measure/editor_fps.py --web-dir build-web [--rounds 2] [--chromium chromium]
+
+Figures only: it asserts nothing about them (exit 2 only when a page does
+not run). The machine's other work shows in them: run it on a quiet machine.
+"""
+import argparse
+import json
+import os
+import statistics
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+from devtools import DevTools, wait_for  # noqa: E402
+from web_edit import PAGE_FILES  # noqa: E402
+from web_stills import serve_site  # noqa: E402
+
+SEED = 7
+WINDOW_SECONDS = 3.0  # as the page's bench
+
+# One window played: sought to `from`, played until the show's time reaches
+# `to`; the frames drawn from the first one at or after `from`, and the
+# wall time they took. The same for both pages: the rehearsal's own calls.
+PLAY_WINDOW_JS = """
+new Promise(function (done) {
+  var from = %r, to = %r, first = null, last = -1, frames = 0, began = performance.now();
+  Module.ccall('web_edit_play', null, ['number'], [0]);
+  Module.ccall('web_edit_seek', null, ['number'], [from]);
+  Module.ccall('web_edit_play', null, ['number'], [1]);
+  function step(now) {
+    var st = Module.rehearsalState();
+    if (st.frame !== last && st.frame >= from - 1e-9) {
+      last = st.frame;
+      if (first === null) first = now; else ++frames;
+    }
+    if ((first !== null && st.time >= to) || now - began > 20000) {
+      Module.ccall('web_edit_play', null, ['number'], [0]);
+      done({frames: frames, ms: first === null ? 0 : now - first, reached: st.time});
+      return;
+    }
+    requestAnimationFrame(step);
+  }
+  requestAnimationFrame(step);
+})
+"""
+
+
+REHEARSING_JS = ("(function () { try { return Module.rehearsalState().time !== undefined && "
+                 "(!/[?&]edit=1/.test(location.search) || !!editor.state.tables); } catch (e) { return false; } })()")
+
+
+def open_page(dt, url, ready, seconds=120):
+    dt.open(url)
+    return wait_for(lambda: any(ready(line) for line in dt.console()), seconds, dt)
+
+
+def open_rehearsing(dt, url, size, seconds=120):
+    """The page at url in a window of size, once its show rehearses (and its editor, if any, holds
+    the tables)."""
+    dt.open("about:blank")
+    dt.send("Emulation.setDeviceMetricsOverride", {"width": size[0], "height": size[1], "deviceScaleFactor": 1,
+                                                   "mobile": False})
+    dt.open(url)
+    return wait_for(lambda: dt.evaluate(REHEARSING_JS), seconds, dt)
+
+
+def bench_report(dt, base):
+    """The page's bench: its report lines, or None."""
+    if not open_page(dt, base + "?bench=1&seed=%d" % SEED, lambda l: l.startswith("show ended"), 600):
+        return None
+    return (dt.evaluate("Module.benchReport") or "").splitlines()
+
+
+def play_windows(dt, windows):
+    """Frames per second of each window, played in real time."""
+    rates = []
+    for start, end in windows:
+        r = dt.send("Runtime.evaluate", {"expression": PLAY_WINDOW_JS % (start, end), "awaitPromise": True,
+                                         "returnByValue": True})["result"]["value"]
+        rates.append(1000.0 * r["frames"] / r["ms"] if r["ms"] > 0 else 0.0)
+    return rates
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--web-dir", required=True, help="the page's build (tools/web.sh: build-web)")
+    ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--rounds", type=int, default=2, help="plays of every window in each page (default 2)")
+    o = ap.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        server, _ = serve_site(o.web_dir, tmp, PAGE_FILES)
+        base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        dt = DevTools(o.chromium, os.path.join(tmp, "profile"), timeout=3600)
+        try:
+            report = bench_report(dt, base)
+            if report is None:
+                print("the page's bench did not finish")
+                return 2
+            print("the page's bench (?bench=1, frames drawn as fast as the page can, 640 x 480):")
+            for line in report:
+                print("  " + line)
+
+            # The show's canvas 1:1 at 640 x 480 in both: the plain page in a window of that size,
+            # the editor in its own (1280 x 800).
+            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d" % SEED, (640, 480)),
+                     ("editor", "?edit=1&seed=%d" % SEED, (1280, 800)))
+            if not open_rehearsing(dt, base + pages[1][1], pages[1][2]):
+                print("the editor did not start")
+                return 2
+            schedule = dt.evaluate("JSON.stringify(editor.state.tables.schedule)")
+            entries = json.loads(schedule)
+            windows = [(e["start"], min(n["start"], e["start"] + WINDOW_SECONDS))
+                       for e, n in zip(entries, entries[1:]) if e["effect"] != "none"]
+            rates = {name: [] for name, _, _ in pages}
+            for _ in range(o.rounds):
+                for name, query, size in pages:
+                    if not open_rehearsing(dt, base + query, size):
+                        print("the %s did not start rehearsing" % name)
+                        return 2
+                    dt.pump(1.0)
+                    rates[name].append(play_windows(dt, windows))
+        finally:
+            dt.close()
+            server.shutdown()
+
+    print("\nplayed in real time, frames drawn per second (median of %d rounds each):" % o.rounds)
+    print("window  from (s)   plain page   editor   editor / plain")
+    ratios = []
+    for i, (start, _) in enumerate(windows):
+        plain = statistics.median(r[i] for r in rates["plain page"])
+        editor = statistics.median(r[i] for r in rates["editor"])
+        ratio = editor / plain if plain > 0 else 0.0
+        ratios.append(ratio)
+        print("%6d  %8.1f   %10.1f   %6.1f   %13.0f %%" % (i + 1, start, plain, editor, 100.0 * ratio))
+    print("whole show: plain %.1f, editor %.1f frames per second; editor / plain: median %.0f %%, lowest %.0f %%"
+          % (statistics.mean(statistics.median(r[i] for r in rates["plain page"]) for i in range(len(windows))),
+             statistics.mean(statistics.median(r[i] for r in rates["editor"]) for i in range(len(windows))),
+             100.0 * statistics.median(ratios), 100.0 * min(ratios)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
