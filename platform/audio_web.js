@@ -7,6 +7,7 @@ Module.showAudio = {
   gain: null,
   channels: {},
   musicAt: null,
+  latencySaid: false,
 
   open: function () {
     if (!this.ctx) {
@@ -99,6 +100,16 @@ Module.showAudio = {
   heard: function () {
     if (!this.ctx || this.ctx.state !== 'running' || this.musicAt === null) return null;
     var ts = this.ctx.getOutputTimestamp ? this.ctx.getOutputTimestamp() : null;
+    if (!this.latencySaid && this.ctx.currentTime > this.musicAt + 5) {
+      // Once, for whoever measures sound against picture: how late the
+      // context says its output is heard.
+      this.latencySaid = true;
+      console.log('audio output: outputLatency ' + ((this.ctx.outputLatency || 0) * 1000).toFixed(1) +
+                  ' ms, baseLatency ' + ((this.ctx.baseLatency || 0) * 1000).toFixed(1) + ' ms' +
+                  (ts ? ', timestamp ' + ((this.ctx.currentTime - ts.contextTime) * 1000).toFixed(1) +
+                        ' ms behind currentTime, ' + (performance.now() - ts.performanceTime).toFixed(1) +
+                        ' ms old' : ''));
+    }
     if (ts && ts.performanceTime > 0) return [ts.contextTime, ts.performanceTime, this.musicAt];
     var latency = (this.ctx.outputLatency || 0) + (this.ctx.baseLatency || 0);
     return [this.ctx.currentTime - latency, performance.now(), this.musicAt];

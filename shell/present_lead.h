@@ -1,14 +1,16 @@
 // A real-time player draws each frame for the moment it will be seen, not the
 // moment its drawing began: the picture otherwise trails the sound by the
 // time a frame takes to draw and hand to the screen (measured from outside,
-// 10 to 45 ms with llvmpipe). That time is learned from the frames
-// themselves, smoothed so that one slow frame does not throw the next about,
-// and capped. Captures and seeks draw exact times and do not use it.
+// 8 to 45 ms with llvmpipe on the desktop). That time is learned from the
+// frames themselves, smoothed so that one slow frame does not throw the next
+// about, and capped. The page's swap returns before the browser has drawn
+// the frame, so there it learns only the page's own part. Captures and
+// seeks draw exact times and do not use it.
 #pragma once
 
 class present_lead {
 public:
-    static constexpr double MAX_LEAD = 0.050;  // seconds
+    static constexpr double MAX_LEAD = 0.250;  // seconds
     static constexpr double WEIGHT = 0.1;      // of the newest frame in the smoothed figure
 
     // Show time to draw for when the clock says `t`: t plus the lead, never

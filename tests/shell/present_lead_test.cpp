@@ -35,14 +35,14 @@ TEST(PresentLead, LearnsTheFramesTimeCappedAndNeverDrawsBackwards) {
     };
     const std::vector<double> steady(60, 0.020);
     std::vector<double> one_stall = steady;
-    one_stall.back() = 0.400;  // one frame held up (a loaded machine): the next frame barely feels it
+    one_stall.back() = 1.0;  // one frame held up (a loaded machine): the next frame barely feels it
     std::vector<double> slow_then_fast(60, 0.045);
     slow_then_fast.insert(slow_then_fast.end(), 60, 0.005);  // the lead shrinks as time runs on
     const std::vector<case_> cases = {
         {"steady 20 ms frames", steady, 0.0195, 0.0200},
-        {"one 400 ms frame last", one_stall, 0.020, 0.025},
+        {"one frame of a second last", one_stall, 0.020, 0.045},
         {"slow frames, then fast ones", slow_then_fast, 0.005, 0.0065},
-        {"every frame slower than the cap", std::vector<double>(80, 0.300), 0.0499, 0.0500},
+        {"every frame slower than the cap", std::vector<double>(80, 0.400), 0.2499, 0.2500},
         {"nothing measurable", {-1.0, 0.0 / 0.0, 1.0 / 0.0 - 1.0 / 0.0}, 0.0, 0.0},
     };
     for (const case_& c : cases) {

@@ -209,7 +209,11 @@ def main():
     watcher.start()
     time.sleep(0.5)
     started = now()
-    player = subprocess.run(o.player, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    player = subprocess.run(o.player, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
+    # What a player says of its own sound (the page: the context's latency).
+    for line in player.stdout.splitlines():
+        if line.startswith("page: "):
+            print(line)
     time.sleep(0.3)
     stop.set()
     watcher.join()

@@ -45,6 +45,8 @@ def main():
         deadline = time.time() + o.timeout
         try:
             for line in browser.stderr:
+                if "CONSOLE" in line and "audio output:" in line:
+                    print("page: " + line[line.index("audio output:"):].split('", source')[0].rstrip())
                 if "CONSOLE" in line and "show ended" in line:
                     ended = True
                     break
