@@ -6,8 +6,8 @@ The page's bench (index.html?bench=1) first: its report, frames per second in
 each effect's window (its first 3 s) drawn as fast as the page can, printed
 as it comes. Then the same windows played in real time, with the music's
 clock, in the plain page rehearsing (?rehearse=1: the show's own loop, no
-timeline; a 640 x 480 window) and in the editor (its timeline redrawn every
-frame beside it; 1280 x 800), the show's canvas 1:1 in both:
+timeline; a 640 x 480 window) and in the editor (its timeline beside it, the
+playhead moved every frame; 1280 x 800), the show's canvas 1:1 in both:
 each window sought to its start, played to its end, and the show's frames
 drawn in that time counted (a frame the page could not draw in time is
 skipped, so a slower page draws fewer). Both pages are driven alike (the
