@@ -15,7 +15,12 @@ rehearsal's seek and play), ROUNDS times each, alternately; the table gives
 each page's median over the rounds and the editor's share of the plain
 page's rate.
 
-  tools/measure/editor_fps.py --web-dir build-web [--rounds 2] [--chromium chromium]
+  tools/measure/editor_fps.py --web-dir build-web [--rounds 2] [--windows 2,10,11]
+      [--plain-size 1280x800] [--chromium chromium]
+
+--plain-size plays the plain page in a window of the editor's size (its
+canvas still 1:1, in the middle): what the larger window costs the browser
+alone, apart from the timeline.
 
 Figures only: it asserts nothing about them (exit 2 only when a page does
 not run). The machine's other work shows in them: run it on a quiet machine.
@@ -104,6 +109,9 @@ def main():
     ap.add_argument("--web-dir", required=True, help="the page's build (tools/web.sh: build-web)")
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--rounds", type=int, default=2, help="plays of every window in each page (default 2)")
+    ap.add_argument("--windows", help="only these windows, by number (e.g. 2,10,11)")
+    ap.add_argument("--plain-size", default="640x480",
+                    help="the plain page's window, WxH (default 640x480; the editor's is 1280x800)")
     o = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         server, _ = serve_site(o.web_dir, tmp, PAGE_FILES)
@@ -120,7 +128,8 @@ def main():
 
             # The show's canvas 1:1 at 640 x 480 in both: the plain page in a window of that size,
             # the editor in its own (1280 x 800).
-            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d" % SEED, (640, 480)),
+            plain_size = tuple(int(v) for v in o.plain_size.split("x"))
+            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d" % SEED, plain_size),
                      ("editor", "?edit=1&seed=%d" % SEED, (1280, 800)))
             if not open_rehearsing(dt, base + pages[1][1], pages[1][2]):
                 print("the editor did not start")
@@ -129,6 +138,8 @@ def main():
             entries = json.loads(schedule)
             windows = [(e["start"], min(n["start"], e["start"] + WINDOW_SECONDS))
                        for e, n in zip(entries, entries[1:]) if e["effect"] != "none"]
+            numbers = [int(n) for n in o.windows.split(",")] if o.windows else range(1, len(windows) + 1)
+            windows = [(n, windows[n - 1]) for n in numbers if 1 <= n <= len(windows)]
             rates = {name: [] for name, _, _ in pages}
             for _ in range(o.rounds):
                 for name, query, size in pages:
@@ -136,7 +147,7 @@ def main():
                         print("the %s did not start rehearsing" % name)
                         return 2
                     dt.pump(1.0)
-                    rates[name].append(play_windows(dt, windows))
+                    rates[name].append(play_windows(dt, [w for _, w in windows]))
         finally:
             dt.close()
             server.shutdown()
@@ -144,12 +155,12 @@ def main():
     print("\nplayed in real time, frames drawn per second (median of %d rounds each):" % o.rounds)
     print("window  from (s)   plain page   editor   editor / plain")
     ratios = []
-    for i, (start, _) in enumerate(windows):
+    for i, (number, (start, _)) in enumerate(windows):
         plain = statistics.median(r[i] for r in rates["plain page"])
         editor = statistics.median(r[i] for r in rates["editor"])
         ratio = editor / plain if plain > 0 else 0.0
         ratios.append(ratio)
-        print("%6d  %8.1f   %10.1f   %6.1f   %13.0f %%" % (i + 1, start, plain, editor, 100.0 * ratio))
+        print("%6d  %8.1f   %10.1f   %6.1f   %13.0f %%" % (number, start, plain, editor, 100.0 * ratio))
     print("whole show: plain %.1f, editor %.1f frames per second; editor / plain: median %.0f %%, lowest %.0f %%"
           % (statistics.mean(statistics.median(r[i] for r in rates["plain page"]) for i in range(len(windows))),
              statistics.mean(statistics.median(r[i] for r in rates["editor"]) for i in range(len(windows))),
