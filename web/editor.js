@@ -28,6 +28,7 @@ var ShowEditor = (function () {
   };
   var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox, playhead, playheadTime;
   var drawn = {};  // what the timeline's picture was drawn from (viewKey, the tables, the veil)
+  var readout = null, clockReadout = null, labelReadout = null;  // what the time readouts show (tick)
 
   function str(name, types, args) { return Module.ccall(name, 'string', types || [], args || []); }
 
@@ -312,7 +313,9 @@ var ShowEditor = (function () {
     playhead.style.transform = 'translate(' + (r.left + px) + 'px, ' + r.top + 'px)';
     playhead.style.height = (LANE.cue.y + LANE.cue.h) + 'px';
     playheadTime.style.transform = 'translate(' + (r.left + px + 2) + 'px, ' + (r.top + LANE.ruler.y + 13) + 'px)';
+    if (readout === labelReadout) return;
     playheadTime.textContent = ed.frame.toFixed(3) + ' s  f' + frameIndex();
+    labelReadout = readout;
   }
 
   function drawWave(W) {
@@ -705,7 +708,12 @@ var ShowEditor = (function () {
       if (ed.playing && x(ed.frame) > tl.width - 40) pan((tl.width - GUTTER) / ed.pps * 0.8);
     }
     takePeaks();
-    clock.textContent = ed.frame.toFixed(3) + ' s   frame ' + frameIndex();
+    // The time readouts: every frame when paused or stepping; about ten times a second while playing.
+    // Each new text is drawn by the browser's GPU process, which the show's frames wait for: on
+    // SwiftShader, new text every frame cost the editor up to 16 % of the plain page's frame rate.
+    readout = ed.playing ? Math.floor(ed.frame * 10) : ed.frame + ' paused';
+    if (readout !== clockReadout) clock.textContent = ed.frame.toFixed(3) + ' s   frame ' + frameIndex();
+    clockReadout = readout;
     var key = viewKey();
     if (key !== drawn.key || ed.tables !== drawn.tables || ed.veil !== drawn.veil) {
       draw();

@@ -23,12 +23,14 @@ for letter in "fhlp":
 
 class DevTools:
     """The DevTools protocol over --remote-debugging-pipe: JSON messages ended by NUL, commands on
-    fd 3 of the browser, answers and events on its fd 4."""
+    fd 3 of the browser, answers and events on its fd 4. The browser's flags are the tests' own
+    (headless) unless given."""
 
-    def __init__(self, binary, profile, timeout):
+    def __init__(self, binary, profile, timeout, flags=None):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
-        cmd = [binary] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile, "--remote-debugging-pipe", "about:blank"]
+        cmd = [binary] + (flags or CHROMIUM_FLAGS) + ["--user-data-dir=" + profile, "--remote-debugging-pipe",
+                                                      "about:blank"]
 
         def child_fds():
             # The browser reads our commands on its fd 3 and writes to us on its fd 4. Moved out of
