@@ -3,8 +3,10 @@
 # it (tools/measure/av_sync.py): on a screen and a sound server of its own (Xvfb,
 # PulseAudio with a null sink), the Linux show_windowed, show_windowed.exe
 # under Wine (a prefix of its own in build-win/av-sync) and/or the page in
-# Chromium, fullscreen on the same screen (tools/measure/av_sync_web.py).
-#   bash tools/measure/av_sync.sh [--limit MS] [linux] [windows] [web] [ROUNDS]
+# Chromium, fullscreen on the same screen (tools/measure/av_sync_web.py);
+# web-delay: the page's sound and picture, each against the page's own clock
+# (tools/measure/page_delay.py), in the same setting.
+#   bash tools/measure/av_sync.sh [--limit MS] [linux] [windows] [web] [web-delay] [ROUNDS]
 #   (default: linux and windows, 1 round, limit 40 ms)
 # Needs the native build (SHOW_BUILD_DIR, default build: show_capture,
 # show_windowed, media_dump), for windows build-win/ (tools/windows.sh), for
@@ -16,10 +18,10 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/${SHOW_BUILD_DIR:-build}
 platforms=() rounds=1 limit=40
-usage="usage: bash tools/measure/av_sync.sh [--limit MS] [linux] [windows] [web] [ROUNDS]"
+usage="usage: bash tools/measure/av_sync.sh [--limit MS] [linux] [windows] [web] [web-delay] [ROUNDS]"
 while [ $# -gt 0 ]; do
   case $1 in
-    linux | windows | web) platforms+=("$1") ;;
+    linux | windows | web | web-delay) platforms+=("$1") ;;
     --limit) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; limit=$2; shift ;;
     [0-9]*) rounds=$1 ;;
     *) echo "$usage" >&2; exit 2 ;;
@@ -43,6 +45,9 @@ for r in $(seq "$rounds"); do
     if [ "$p" = linux ]; then
       env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=x11 "${measure[@]}" -- timeout 200 "$build/show_windowed" \
         --data "$build/data" --seed 1 || status=1
+    elif [ "$p" = web-delay ]; then
+      python3 "$root/tools/measure/page_delay.py" --web-dir "$root/${SHOW_WEB_DIR:-build-web}" \
+        --reference "$work/music.raw" || status=1
     elif [ "$p" = web ]; then
       # The page in an 800x600 kiosk window; loading and warming up take a while.
       "${measure[@]}" --window-size 800x600 --load-time 90 -- python3 "$root/tools/measure/av_sync_web.py" \
