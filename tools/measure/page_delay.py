@@ -156,12 +156,14 @@ def main():
             dt.close()
             server.shutdown()
 
-    # Each mark with the first change to its colour after it (marks are 300-500 ms apart and alternate).
+    # Each mark with the first change seen after it, if that change is to its colour (marks are
+    # 300-500 ms apart and alternate; a change the watcher missed leaves its mark out rather than
+    # matching it with a later one).
     delays, steps = [], []
     for frame_start, drawn, white, _, _ in marks:
         drawn_here = page_to_ours + drawn / 1000.0
-        seen = next((t for t, w in changes if w == bool(white) and t >= drawn_here), None)
-        if seen is not None and seen - drawn_here < 1.0:
+        seen, seen_white = next(((t, w) for t, w in changes if t >= drawn_here), (None, None))
+        if seen_white == bool(white) and seen - drawn_here < 1.0:
             delays.append(1000.0 * (seen - page_to_ours - frame_start / 1000.0))
             steps.append(drawn - frame_start)
     if len(delays) < 10:
