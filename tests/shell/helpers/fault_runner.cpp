@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
         if (done) return;
         std::this_thread::sleep_for(std::chrono::duration<double>(delay));
         if (done) return;
+        // Said before it is delivered, so that the show's own answer always
+        // comes after this line in the output, however slow the show runs.
+        std::printf("injected %s\n", fault.c_str());
+        std::fflush(stdout);
         SDL_Event e{};
         if (fault == "close") {
             e.type = SDL_WINDOWEVENT;
@@ -49,8 +53,6 @@ int main(int argc, char** argv) {
             e.adevice.iscapture = 0;
             SDL_PushEvent(&e);
         }
-        std::printf("injected %s\n", fault.c_str());
-        std::fflush(stdout);
     });
     // The show sees its own name and options.
     std::vector<char*> args = {argv[0]};
