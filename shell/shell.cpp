@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "platform/data_files.h"
 #include "script/player.h"
 #include "script/script_file.h"
 #include "script/seek.h"
@@ -19,14 +18,8 @@
 #include "shell/option_values.h"
 #include "shell/present_lead.h"
 #include "shell/rehearsal.h"
+#include "shell/show_data.h"
 #include "shell/show_session.h"
-
-const char* const data_files[DATA_FILE_COUNT] = {
-    "data\\music.mp3",   "data\\elektrik.png", "data\\scene.3DS",    "data\\FLARE.PNG",  "data\\forsale.png",
-    "data\\GOODLUCK.PNG", "data\\mesto.png",    "data\\okvetie2.png", "data\\DAVUDEMO.PNG", "data\\svetlo.png",
-    "data\\tycinky.png",  "data\\trava.png",    "data\\wood.png",     "data\\cloud1.PNG",  "data\\G1.PNG",
-    "data\\Cloud2.PNG",   "data\\G2.PNG",       "data\\G3.PNG",
-};
 
 namespace {
 
@@ -220,18 +213,6 @@ int palette_component(int index, int bits, int shift) {
     return ((index >> shift) & max) * 255 / max;
 }
 
-bool check_data_files() {
-    for (const char* name : data_files) {
-        FILE* f = platform::open_data_file(name, "rb");
-        if (!f) {
-            std::cout << "File not found: " << name << std::endl;
-            return false;
-        }
-        std::fclose(f);
-    }
-    return true;
-}
-
 namespace {
 bool g_warm_up = false;
 }  // namespace
@@ -348,10 +329,10 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         return 1;
     }
     bool is_stream = true;
-    platform::audio_handle music = platform::audio_stream_from_file("./DATA/music.mp3", 0, 0, 0x20000);
+    platform::audio_handle music = platform::audio_stream_from_file(MUSIC_DATA_NAME, 0, 0, 0x20000);
     if (!music) {
         is_stream = false;
-        music = platform::audio_load_module("./DATA/music.mp3", 0, 0, 5);
+        music = platform::audio_load_module(MUSIC_DATA_NAME, 0, 0, 5);
     }
     if (!music) {
         report_sound_error("Can't play the music file");

@@ -62,14 +62,6 @@ bool shell_play_script(const char* path, std::string& error);
 int shell_window_proc(platform::window* w, const platform::message& m);
 bool shell_has_context();
 
-// The files checked before anything is loaded, in this order.
-constexpr int DATA_FILE_COUNT = 18;
-extern const char* const data_files[DATA_FILE_COUNT];
-
-// Opens and closes each data file in order; logs "File not found: <name>" and
-// returns false at the first that cannot be opened.
-bool check_data_files();
-
 // The version of the programs (the build's project version, e.g. "1.0.0"),
 // and a program's name: path without its folders.
 const char* show_version();

@@ -6,7 +6,7 @@
 #include "platform/window.h"
 #include "script/player.h"
 #include "script/seek.h"
-#include "shell/shell.h"
+#include "shell/show_data.h"
 
 bool show_load(const show_setup& setup) {
     current_variant = setup.variant;

@@ -16,7 +16,7 @@
 #include "platform/runtime_random.h"
 #include "script/player.h"
 #include "script/seek.h"
-#include "shell/shell.h"
+#include "shell/show_data.h"
 #include "support/gl_context.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Data folders and runs for the tests that start the show's programs.
 #include "shell/process_fixtures.h"
 
-#include "shell/shell.h"
+#include "shell/show_data.h"
 
 namespace process_fixtures {
 

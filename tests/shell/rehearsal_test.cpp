@@ -19,6 +19,7 @@
 #include "script/seek.h"
 #include "shell/rehearsal.h"
 #include "shell/shell.h"
+#include "shell/show_data.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,7 +73,7 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(files);
         ASSERT_TRUE(platform::audio_open_device(-1, 44100, 0)) << platform::audio_error_text();
-        music = platform::audio_stream_from_file("./DATA/music.mp3", 0, 0, 0);
+        music = platform::audio_stream_from_file(MUSIC_DATA_NAME, 0, 0, 0);
         ASSERT_NE(music, 0u) << platform::audio_error_text();
         ASSERT_TRUE(platform::audio_start());
     }

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/shell.h"
+#include "shell/show_data.h"
 #include "support/temp_dir.h"
 
 namespace {
