@@ -99,6 +99,10 @@ bool audio_seek_seconds(audio_handle channel, double seconds);
 // Stops a channel where it stands; playing it again (without restart) goes on
 // from there. NOT_INIT, HANDLE.
 bool audio_pause_channel(audio_handle channel);
+// Plays a stream or module from the given second of it, whether it was
+// playing, paused or never played: the shell's start, its seeks and resumes.
+// With output started it is heard from there on. Errors as above.
+bool audio_play_from(audio_handle channel, double seconds);
 // Show time as the listener meets it: seconds since the first sample of the
 // last play call's music was heard, as the device reports it, following the
 // device smoothly (platform/audio_clock.h). False when the device does not

@@ -70,10 +70,7 @@ void music_pause() {
 
 // The music from show time t on, playing.
 void music_play_from(double t) {
-    if (!g.config.music) return;
-    platform::audio_pause_channel(g.config.music);
-    platform::audio_seek_seconds(g.config.music, t);
-    if (!platform::audio_play_stream(g.config.music, false, 0)) platform::audio_play_module(g.config.music, 0, -1, false);
+    if (g.config.music) platform::audio_play_from(g.config.music, t);
 }
 
 void load_font() {

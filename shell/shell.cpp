@@ -328,12 +328,8 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
         platform::send_message(g_window, {platform::MSG_CLOSE, 0});
         return 1;
     }
-    bool is_stream = true;
     platform::audio_handle music = platform::audio_stream_from_file(MUSIC_DATA_NAME, 0, 0, 0x20000);
-    if (!music) {
-        is_stream = false;
-        music = platform::audio_load_module(MUSIC_DATA_NAME, 0, 0, 5);
-    }
+    if (!music) music = platform::audio_load_module(MUSIC_DATA_NAME, 0, 0, 5);
     if (!music) {
         report_sound_error("Can't play the music file");
         platform::send_message(g_window, {platform::MSG_CLOSE, 0});
@@ -344,12 +340,8 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     // at its end marker.
     platform::audio_set_end_sync(
         music, 2, 0, [](platform::audio_handle, platform::audio_handle, uint32_t, void*) {}, nullptr);
-    if (opt.start > 0.0) platform::audio_seek_seconds(music, opt.start);
     platform::audio_start();
-    if (is_stream)
-        platform::audio_play_stream(music, false, 4);
-    else
-        platform::audio_play_module(music, 0, -1, true);
+    platform::audio_play_from(music, opt.start);
 
     // Show time counts from here.
     show_clock.reset();
@@ -408,9 +400,7 @@ bool shell_play_script(const char* path, std::string& error) {
     g_run = show_run();
     g_lead.restart();
     if (g_start_offset > 0.0) g_run.start_at(g_start_offset, REPLAY_FPS);
-    platform::audio_pause_channel(g_music);
-    platform::audio_seek_seconds(g_music, g_start_offset);
-    if (!platform::audio_play_stream(g_music, false, 0)) platform::audio_play_module(g_music, 0, -1, false);
+    platform::audio_play_from(g_music, g_start_offset);
     show_clock.reset();
     std::cout << "Script: playing " << path << " from " << g_start_offset << std::endl;
     return true;

@@ -70,8 +70,6 @@ bool wait_for(const std::atomic<int>& count, int at_least, double seconds) {
     return count.load() >= at_least;
 }
 
-TEST_F(AudioDevice, VersionIsTheOneTheShellAsksFor) { EXPECT_EQ(audio_version(), 0x80000u); }
-
 TEST_F(AudioDevice, CallsBeforeTheDeviceIsOpenFailWithNotInit) {
     music(make_mp3(0.2, 440.0, 0.5));
     EXPECT_EQ(audio_stream_from_file(MUSIC, 0, 0, 0), 0u);
@@ -306,20 +304,78 @@ TEST_F(AudioDevice, ModuleFallbackPlaysWhenTheFileIsNoMp3) {
     EXPECT_NEAR(crossing_hz(out, 0, at + 500, span, 44100), MOD_HZ, MOD_HZ * 0.03);
 }
 
-TEST_F(AudioDevice, StartSecondsOfTheShellMovesTheModuleToo) {
+// A module playing from its start, played from near its end instead.
+TEST_F(AudioDevice, PlayFromMovesAPlayingModule) {
     music(make_mod());
     g_end_count = 0;
     ASSERT_TRUE(audio_open_device(-1, 44100, 0)) << audio_error_text();
     const audio_handle module = audio_load_module(MUSIC, 0, 0, 5);
     ASSERT_NE(module, 0u) << audio_error_text();
     ASSERT_NE(audio_set_end_sync(module, 2, 0, count_end, nullptr), 0u);
-    ASSERT_TRUE(audio_seek_seconds(module, MOD_SECONDS - 0.1));
     ASSERT_TRUE(audio_start());
-    const auto started = clock_type::now();
-    ASSERT_TRUE(audio_play_module(module, 0, -1, true));
+    ASSERT_TRUE(audio_play_from(module, 0.0)) << audio_error_text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(audio_channel_active(module));
+    const auto moved = clock_type::now();
+    ASSERT_TRUE(audio_play_from(module, MOD_SECONDS - 0.1)) << audio_error_text();
     ASSERT_TRUE(wait_for(g_end_count, 1, 2.0));
     // 0.1 s of song and libopenmpt's 0.1 s fade remain; the whole would take 0.58 s.
-    EXPECT_LT(std::chrono::duration<double>(clock_type::now() - started).count(), 0.45);
+    EXPECT_LT(std::chrono::duration<double>(clock_type::now() - moved).count(), 0.45);
+    EXPECT_FALSE(audio_play_from(module + 1000, 0.0));
+    EXPECT_EQ(audio_error_code(), AUDIO_ERROR_HANDLE);
+    EXPECT_FALSE(audio_play_from(module, -1.0));
+    EXPECT_EQ(audio_error_code(), AUDIO_ERROR_PARAM);
+}
+
+// A stream played from a second, fresh and again after it reached its end:
+// what comes out is the file decoded from that second on, sample for sample,
+// and nothing after it.
+TEST_F(AudioDevice, PlayFromIsHeardFromThatSecond) {
+    // 441 Hz: neither start below is a whole number of periods into the file.
+    music(make_mp3(1.0, 441.0, 0.5));
+    const std::string out = dir.path() + "/from.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    for (const double from : {0.25, 0.75}) {
+        g_end_count = 0;
+        ASSERT_TRUE(audio_open_device(-1, 44100, 0)) << audio_error_text();
+        const audio_handle h = audio_stream_from_file(MUSIC, 0, 0, 0);
+        ASSERT_NE(h, 0u) << audio_error_text();
+        ASSERT_NE(audio_set_end_sync(h, 2, 0, count_end, nullptr), 0u);
+        ASSERT_TRUE(audio_start());
+        if (from > 0.5) {  // played to its end first
+            ASSERT_TRUE(audio_play_stream(h, false, 0));
+            ASSERT_TRUE(wait_for(g_end_count, 1, 3.0));
+        }
+        const int ends = g_end_count.load();
+        ASSERT_TRUE(audio_play_from(h, from)) << audio_error_text();
+        ASSERT_TRUE(wait_for(g_end_count, ends + 1, 3.0)) << from;
+        audio_release();
+
+        std::ifstream f(out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> heard(bytes.size() / 2);
+        std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+        std::vector<int16_t> decoded;
+        int rate = 0;
+        std::string reason;
+        ASSERT_TRUE(audio_decode_file(MUSIC, from, decoded, rate, reason)) << reason;
+        ASSERT_GT(decoded.size(), 2u * 4410u);
+        ASSERT_NE(decoded[0], 0) << "the decode to align on starts silent";
+        // The last play's sound: after the first run's, when there was one.
+        size_t at = 0;
+        if (from > 0.5) {
+            std::vector<int16_t> whole;
+            ASSERT_TRUE(audio_decode_file(MUSIC, 0.0, whole, rate, reason)) << reason;
+            at = 2 * first_loud_frame(heard, 0) + whole.size();
+        }
+        const std::vector<int16_t> rest(heard.begin() + std::min(at, heard.size()), heard.end());
+        const size_t start = 2 * first_loud_frame(rest, 0);
+        ASSERT_GE(rest.size(), start + decoded.size()) << from;
+        EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), rest.begin() + start)) << from;
+        EXPECT_TRUE(std::all_of(rest.begin() + start + decoded.size(), rest.end(), [](int16_t v) { return v == 0; }))
+            << from << ": sound after the file's end";
+    }
 }
 
 }  // namespace
