@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/program_path.h"
+#include "platform/read_file.h"
 
 namespace platform {
 namespace {
@@ -120,15 +121,12 @@ FILE* open_data_file(const char* name, const char* mode) {
 }
 
 bool read_data_file(const char* name, std::string& bytes) {
-    FILE* f = open_data_file(name, "rb");
-    if (!f) return false;
-    bytes.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    std::string path;
+    if (!resolve_data_name(name, path)) {
+        errno = ENOENT;
+        return false;
+    }
+    return read_file(path, bytes);
 }
 
 }  // namespace platform

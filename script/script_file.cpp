@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "platform/read_file.h"
 #include "script/effect_registry.h"
 #include "script/seek.h"
 
@@ -276,14 +276,12 @@ bool read_script_file(const std::string& path, show_script& out, std::string& er
         error = path + ":0: a folder, not a script file";
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string text;
+    if (!platform::read_file(path, text)) {
         error = path + ":0: cannot open the file: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
-    return parse_script(text.str(), path, out, error);
+    return parse_script(text, path, out, error);
 }
 
 std::string format_script(const player_tables& tables) {

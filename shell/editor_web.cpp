@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/data_files.h"
+#include "platform/read_file.h"
 #include "script/cursors.h"
 #include "script/timeline_edit.h"
 #include "shell/rehearsal.h"
@@ -188,11 +189,7 @@ EMSCRIPTEN_KEEPALIVE int web_edit_redo() {
 // tables are in use (the history starts again), else its problem.
 EMSCRIPTEN_KEEPALIVE const char* web_edit_open(const char* path) {
     std::string text, error;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return answer(std::string(path) + ":0: cannot open the file");
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
+    if (!platform::read_file(path, text)) return answer(std::string(path) + ":0: cannot open the file");
     if (!g_edit.load(text, path, error)) return answer(error);
     follow();
     return answer("");

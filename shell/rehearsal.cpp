@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "effects/effect_support.h"
 #include "platform/data_files.h"
+#include "platform/read_file.h"
 #include "platform/window.h"
 #include "script/player.h"
 #include "script/script_file.h"
@@ -89,12 +88,7 @@ void load_font() {
 }
 
 // The script file's bytes; false when it cannot be read.
-bool read_script_text(std::string& text) {
-    std::ifstream in(g.config.script_path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+bool read_script_text(std::string& text) { return platform::read_file(g.config.script_path, text); }
 
 // The heads-up line in the window's pixels, top left, over a black band;
 // every GL state it touches is put back.
