@@ -18,6 +18,7 @@
 #include "script/seek.h"
 #include "shell/hires_clock.h"
 #include "shell/hud_font.h"
+#include "shell/hud_line.h"
 #include "shell/show_session.h"
 
 namespace {
@@ -89,84 +90,6 @@ void load_font() {
 
 // The script file's bytes; false when it cannot be read.
 bool read_script_text(std::string& text) { return platform::read_file(g.config.script_path, text); }
-
-// The heads-up line in the window's pixels, top left, over a black band;
-// every GL state it touches is put back.
-void draw_hud(const std::string& text) {
-    if (!g.font) return;
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    const int scale = std::max(1, vp[3] / 480);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, vp[2], vp[3], 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-
-    // One band per line of text.
-    int lines = 1, longest = 0, run = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            run = 0;
-        } else {
-            longest = std::max(longest, ++run);
-        }
-    }
-    const int gw = HUD_GLYPH_W * scale, gh = HUD_GLYPH_H * scale, pad = 2 * scale;
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(longest * gw + 2 * pad, 0);
-    glVertex2i(longest * gw + 2 * pad, lines * gh + 2 * pad);
-    glVertex2i(0, lines * gh + 2 * pad);
-    glEnd();
-
-    glEnable(GL_TEXTURE_2D);
-    g.font->bind();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    int x = pad, y = pad;
-    for (char ch : text) {
-        if (ch == '\n') {
-            x = pad;
-            y += gh;
-            continue;
-        }
-        const int c = static_cast<unsigned char>(ch) < 128 ? static_cast<unsigned char>(ch) : '?';
-        const float s0 = static_cast<float>(c % HUD_FONT_COLUMNS) / HUD_FONT_COLUMNS;
-        const float s1 = s0 + 1.0f / HUD_FONT_COLUMNS;
-        const float t0 = 1.0f - static_cast<float>(c / HUD_FONT_COLUMNS) / HUD_FONT_ROWS;  // the cell's top
-        const float t1 = t0 - 1.0f / HUD_FONT_ROWS;
-        glTexCoord2f(s0, t0);
-        glVertex2i(x, y);
-        glTexCoord2f(s1, t0);
-        glVertex2i(x + gw, y);
-        glTexCoord2f(s1, t1);
-        glVertex2i(x + gw, y + gh);
-        glTexCoord2f(s0, t1);
-        glVertex2i(x, y + gh);
-        x += gw;
-    }
-    glEnd();
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
 
 void pause() {
     if (g.paused) return;
@@ -363,7 +286,7 @@ int rehearsal_frame(void (*present)()) {
     // the show stands, as the frame on the screen).
     const int r = g.run.step(t, [&](double shown_at) {
         g.last_drawn = t;
-        if (g.hud) draw_hud(rehearsal_hud_text(shown_at));
+        if (g.hud && g.font) draw_hud_line(*g.font, rehearsal_hud_text(shown_at));
         if (present) present();
     });
     if (r == FRAME_SHOW_OVER) {
