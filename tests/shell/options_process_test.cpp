@@ -21,7 +21,7 @@ std::string joined(const words& args) {
 
 // --help and -h print one line per option and exit 0; --version prints the
 // program's name (its file's, as started) and the build's version.
-TEST(ShellProcessTest, HelpAndVersion) {
+TEST(OptionsProcessTest, HelpAndVersion) {
     for (const char* program : {"show_console", "show_fullscreen", "show_windowed"}) {
         const std::string path = process_fixtures::built_program(program);
         for (const char* flag : {"--help", "-h"}) {
@@ -44,7 +44,7 @@ TEST(ShellProcessTest, HelpAndVersion) {
 
 // A bad option or value is named with the value, then the usage, exit 2;
 // a start at or after the end of the show plays nothing and is refused too.
-TEST(ShellProcessTest, BadOptionsAreRefusedNamingOptionAndValue) {
+TEST(OptionsProcessTest, BadOptionsAreRefusedNamingOptionAndValue) {
     test_support::temp_dir dir;
     struct {
         words args;
@@ -78,7 +78,7 @@ TEST(ShellProcessTest, BadOptionsAreRefusedNamingOptionAndValue) {
 
 // One rule for the seed in all four programs: 0 to 4294967295 taken (the
 // show then stops at its missing data file, 1), anything else refused (2).
-TEST(ShellProcessTest, EveryProgramTakesTheSameSeeds) {
+TEST(OptionsProcessTest, EveryProgramTakesTheSameSeeds) {
     test_support::temp_dir dir;
     process_fixtures::write_data_folder(dir, "x", "data\\G3.PNG");
     const struct {
