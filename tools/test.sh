@@ -9,22 +9,51 @@
 # folder (default build); the others are <it>-asan and <it>-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install_deps.sh
 jobs=$(nproc)
 build=${SHOW_BUILD_DIR:-build}
 root=$PWD
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-section() { echo "== $1 ($(date +%T), ${SECONDS}s)"; }
+# Each stage's wall time, printed as a table when the run ends, whether it
+# passed or stopped at a failing stage (so the slowest is seen in every log).
+stage_names=() stage_times=() stage=""
+stage_began=0
+stage_end() {
+  [ -n "$stage" ] || return 0
+  stage_names+=("$stage")
+  stage_times+=($((SECONDS - stage_began)))
+  stage=""
+}
+section() {
+  stage_end
+  stage=$1 stage_began=$SECONDS
+  echo "== $1 ($(date +%T), ${SECONDS}s)"
+}
+stage_table() {
+  local status=$? failed=$stage i
+  stage_end
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do
+    printf '%-36s %5d s %4d:%02d%s\n' "${stage_names[$i]}" "${stage_times[$i]}" $((stage_times[i] / 60)) \
+      $((stage_times[i] % 60)) "$([ "$status" -ne 0 ] && [ "${stage_names[$i]}" = "$failed" ] && echo '  (failed here)')"
+  done
+  printf '%-36s %5d s %4d:%02d\n' total "$SECONDS" $((SECONDS / 60)) $((SECONDS % 60))
+}
+trap stage_table EXIT
 
-section "build and test"
+section "dependencies"
+bash tools/install_deps.sh
+
+section "build (with the data pack)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
+section "tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE web)
 
 # The web build, and its stills in headless Chromium against show_capture.
-section "web build and stills"
+section "web build"
 bash tools/web.sh --no-serve
+section "web tests (headless Chromium)"
 bash tools/install_deps.sh chromium
 cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
 (cd "$build" && ctest --output-on-failure --timeout 1500 -L web)
@@ -38,12 +67,15 @@ cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
 #
 # Built at -O1 with line tables only (-g1): what the sanitizers' reports need, and
 # about 40 % less compile time than -O2 -g, while the tests take as long.
-section "sanitizer build and test"
+section "sanitizer build"
 asan=$build-asan
 cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_SANITIZE=ON -DSHOW_DATA=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-cmake --build "$asan" -j "$jobs"
+# Only what its tests run (tests/CMakeLists.txt, test_programs): not the data
+# generators the tests do not start, the benchmarks or the layer's capture.
+cmake --build "$asan" -j "$jobs" --target test_programs
 ln -sfn "$root/$build/data" "$asan/data"
+section "sanitizer tests"
 (
   # intercept_tls_get_addr=0: see platform/gl_driver_resident.cpp; set here too for the test
   # programs that make their GL context without the window layer.
@@ -59,7 +91,7 @@ ln -sfn "$root/$build/data" "$asan/data"
 # No single allocation may pass 64 MiB: the inputs are a few KiB, so one that
 # large means a reader trusted a size field it had not checked.
 if command -v clang++ >/dev/null 2>&1; then
-  section "fuzz targets"
+  section "fuzz build"
   fuzz=$build-fuzz
   CC=clang CXX=clang++ cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_FUZZ=ON -DSHOW_SANITIZE=ON \
     -DSHOW_DATA=OFF
@@ -74,6 +106,7 @@ if command -v clang++ >/dev/null 2>&1; then
   # both PNG decoders start from them.
   "$fuzz/tests/fuzz/fuzz_image_seeds" "$corpus/load_png" "$corpus/load_bmp" "$build/data"
   cp -r "$corpus/load_png" "$corpus/load_png_stb"
+  section "fuzz runs"
   for target in read_scene load_png load_png_stb load_bmp read_script; do
     echo "-- fuzz_$target"
     log=$fuzz/fuzz_$target.log
@@ -90,12 +123,15 @@ fi
 # Sound against picture as a viewer meets them: the Linux windowed program
 # from 0 on a screen and a sound server of its own, one run. The target is
 # +-40 ms on a quiet machine; a CI machine is loaded, so this fails past 100 ms.
+# Every step before it has ended (nothing of this script runs in the
+# background), so the real-time play shares the machine with no build or test.
 section "sound against picture (Linux)"
 bash tools/install_deps.sh xvfb xauth pulseaudio pulseaudio-utils x11-utils
+wait
 bash tools/measure/av_sync.sh --limit 100 linux 1
 
 # The Windows programs, cross-built with MinGW-w64, under Wine beside the Linux ones.
 section "windows"
 bash tools/test_windows.sh
 
-section "done"
+stage_end

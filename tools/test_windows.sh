@@ -124,8 +124,10 @@ step "sound against picture: show_windowed.exe from 0, screen and sink"
 # machine; a loaded CI machine starves Wine's sound thread now and then, so
 # the stage fails only past 100 ms.
 "$build/tools/measure/media_dump/media_dump" pcm "$build/data" "$stage/music.raw" >/dev/null
+# show_capture's reference traces are those the Linux measurement made (tools/test.sh), when it ran.
 (cd "$app" && python3 "$root/tools/measure/av_sync.py" --capture "$root/$build/show_capture" --data "$root/$build/data" \
-  --reference "$stage/music.raw" --seed 1 --limit 100 -- timeout 200 wine show_windowed.exe --seed 1) |
+  --reference "$stage/music.raw" --seed 1 --limit 100 --trace-cache "$root/$build/av_sync_traces.json" \
+  -- timeout 200 wine show_windowed.exe --seed 1) |
   tee "$stage/av_sync.log" | sed -n '/^player\|offsets\| s: /p' || true
 grep -q '^ok: offsets' "$stage/av_sync.log" || fail "sound and picture further apart than 100 ms, or not measured"
 

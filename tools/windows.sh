@@ -18,6 +18,10 @@ bash tools/install_deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zip cca
 jobs=$(nproc)
 build=${SHOW_BUILD_DIR:-build}
 win=build-win
+# The compiler cache in the build folder, unless one is named: a run neither
+# reads nor fills the user's, and a clean build-win starts as cold as a fresh
+# machine, while an incremental one stays quick.
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/$win/ccache}
 
 # The data pack comes from the native build's generators.
 bash tools/lib/data_pack.sh "$build"

@@ -25,6 +25,7 @@ outside --limit ms (default 40), 2 when it cannot measure.
 import argparse
 import array
 import ctypes
+import json
 import os
 import subprocess
 import sys
@@ -127,6 +128,35 @@ def reference_trace(capture, data, seed, first, last, tmp):
     return list(zip(times, values))
 
 
+def reference_traces(o, stretches):
+    """reference_trace of each stretch; with --trace-cache, taken from that
+    file when it was written for the same show_capture (path and time), data
+    folder, seed and stretches, else made and written there: a run's second
+    measurement (the Windows stage's, after the Linux one) needs no capture."""
+    def stamp(path):
+        st = os.stat(path)
+        return [os.path.realpath(path), st.st_mtime_ns, st.st_size]
+    data = os.path.realpath(o.data)
+    key = {"capture": stamp(o.capture), "data": [stamp(os.path.join(data, f)) for f in sorted(os.listdir(data))],
+           "seed": o.seed, "stretches": stretches}
+    if o.trace_cache and os.path.exists(o.trace_cache):
+        try:
+            with open(o.trace_cache) as f:
+                cached = json.load(f)
+            if cached.get("key") == json.loads(json.dumps(key)):
+                print("reference traces from %s" % o.trace_cache)
+                return [[tuple(p) for p in trace] for trace in cached["traces"]]
+        except (OSError, ValueError, KeyError, TypeError):
+            pass
+    with tempfile.TemporaryDirectory() as tmp:
+        traces = [reference_trace(o.capture, o.data, o.seed, a, b, tmp) for a, b in stretches]
+    if o.trace_cache:
+        with open(o.trace_cache + ".tmp", "w") as f:
+            json.dump({"key": key, "traces": traces}, f)
+        os.replace(o.trace_cache + ".tmp", o.trace_cache)
+    return traces
+
+
 def at(trace, t):
     """The reference brightness at show time t (linear between frames)."""
     if t <= trace[0][0]:
@@ -169,6 +199,7 @@ def main():
     ap.add_argument("--monitor", default="show_sink.monitor")
     ap.add_argument("--stretches", default=STRETCHES)
     ap.add_argument("--limit", type=float, default=40.0)
+    ap.add_argument("--trace-cache", help="a file to keep show_capture's reference traces in for the next run")
     ap.add_argument("--load-time", type=float, default=20.0,
                     help="seconds from the player's start within which the show starts")
     ap.add_argument("--window-size", default="%dx%d" % (WIDTH, HEIGHT),
@@ -180,8 +211,7 @@ def main():
     reference = array.array("h")
     with open(o.reference, "rb") as f:
         reference.frombytes(f.read())
-    with tempfile.TemporaryDirectory() as tmp:
-        traces = [reference_trace(o.capture, o.data, o.seed, a, b, tmp) for a, b in stretches]
+    traces = reference_traces(o, stretches)
 
     samples = []
     stop = threading.Event()

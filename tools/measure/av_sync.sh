@@ -36,8 +36,10 @@ start_xvfb DISPLAY "$work"
 export DISPLAY
 start_pulse "$work"
 "$build/tools/measure/media_dump/media_dump" pcm "$build/data" "$work/music.raw" >/dev/null
+# show_capture's reference traces are kept beside it for the next measurement
+# (another platform, another round, the Windows stage of tools/test.sh).
 measure=(python3 "$root/tools/measure/av_sync.py" --capture "$build/show_capture" --data "$build/data" --reference "$work/music.raw"
-  --seed 1 --limit "$limit")
+  --seed 1 --limit "$limit" --trace-cache "$build/av_sync_traces.json")
 status=0
 for r in $(seq "$rounds"); do
   for p in "${platforms[@]}"; do
