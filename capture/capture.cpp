@@ -104,7 +104,9 @@ int run_capture(const capture_options& o) {
     double stop = o.end > 0 ? o.end : 1e9;
     // A still is the first frame at or after its time, up to a frame later.
     if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 1.0 / o.fps);
-    const double nominal_end = std::min(stop, 90.0);
+    // The picture ends there or at the end of the show being played; the
+    // sound with it, or at the end of the music when that comes first.
+    const double nominal_end = std::min(stop, show_end);
 
     video_pipe ffmpeg;
     std::string wav;
@@ -128,7 +130,7 @@ int run_capture(const capture_options& o) {
                            "-s", size, "-framerate", std::to_string(o.fps), "-i", "-", "-i", wav, "-c:v", "libx264",
                            "-preset", "veryfast", "-crf", "20", "-colorspace", "smpte170m", "-color_primaries",
                            "smpte170m", "-color_trc", "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k",
-                           "-shortest", "-movflags", "+faststart", o.out},
+                           "-movflags", "+faststart", o.out},
                           o.width, o.height)) {
             std::printf("Cannot start ffmpeg\n");
             std::remove(wav.c_str());

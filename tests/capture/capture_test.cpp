@@ -124,6 +124,53 @@ TEST(CaptureTest, VideoHoldsTheFramesUprightWithSound) {
     EXPECT_GT(upside_down, 2 * upright + 2.0);
 }
 
+// The stream durations ffprobe gives for a video file, by codec type.
+std::map<std::string, double> stream_durations(const std::string& video) {
+    std::string probe;
+    std::map<std::string, double> by_type;
+    if (test_support::run_command("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + video,
+                                  probe) != 0)
+        return by_type;
+    std::istringstream lines(probe);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos) by_type[line.substr(0, comma)] = std::atof(line.c_str() + comma + 1);
+    }
+    return by_type;
+}
+
+// The sound runs as long as the picture: to the end of the show being played,
+// wherever its schedule puts it, or to the end of the music when that comes
+// first (91 s of samples; the MP3 file's own length, 91.04 s, counts its
+// padding); the picture is never cut to the sound.
+TEST(CaptureTest, VideoSoundRunsToTheEndOfTheShowOrOfTheMusic) {
+    struct {
+        const char* show_end;
+        double picture, sound;  // seconds, from the start at 89 s
+    } cases[] = {{"90", 1.0, 1.0}, {"91", 2.0, 2.0}, {"92", 3.0, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("the show ends at ") + c.show_end + " s");
+        test_support::temp_dir dir;
+        const std::string script = dir.path() + "/end.script";
+        std::ofstream(script) << "schedule efekt_01 0.1\nschedule none " << c.show_end
+                              << "\nschedule none 999\nsync 0 \"start\"\nsync 9999 \"end\"\n"
+                                 "cue 0 0 0 0 \"hold\"\ncue 9999 0 0 0 \"end\"\n";
+        const std::string video = dir.path() + "/end.mp4";
+        std::string log;
+        ASSERT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 64x48 --seed 1 --script " +
+                                                script + " --start 89 --out " + video,
+                                            log),
+                  0)
+            << log;
+        const auto durations = stream_durations(video);
+        ASSERT_TRUE(durations.count("video") && durations.count("audio")) << log;
+        EXPECT_NEAR(durations.at("video"), c.picture, 0.001);
+        // The AAC encoder works in blocks of 1024 samples (23 ms).
+        EXPECT_NEAR(durations.at("audio"), c.sound, 0.025);
+    }
+}
+
 bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
 
 // A still that was asked for and cannot be written is an error naming its
