@@ -85,13 +85,16 @@ int run_capture(const capture_options& o) {
     setup.seeded = o.seeded;
     setup.seed = o.seed;
 
-    platform::offscreen_gl gl(o.width, o.height);
+    // With --supersample the show draws at N times the size on each side and
+    // each frame is box-filtered down to the output size.
+    const int drawn_w = o.width * o.supersample, drawn_h = o.height * o.supersample;
+    platform::offscreen_gl gl(drawn_w, drawn_h);
     if (!gl.ok()) {
         std::printf("No OpenGL context for the capture: %s\n", gl.error().c_str());
         return 1;
     }
     if (!show_load(setup)) return 1;
-    glViewport(0, 0, o.width, o.height);
+    glViewport(0, 0, drawn_w, drawn_h);
     // Frames lie on the grid of a run from 0 at this rate; a later start
     // replays the frames before it, so the capture shows that run's frames.
     show_run run;
@@ -150,6 +153,7 @@ int run_capture(const capture_options& o) {
     frame.height = o.height;
     frame.rgba.assign(static_cast<size_t>(o.width) * o.height * 4, 0);
     std::vector<uint8_t> readback(video ? 0 : frame.rgba.size());
+    std::vector<uint8_t> drawn(o.supersample > 1 ? static_cast<size_t>(drawn_w) * drawn_h * 4 : 0);
     contact_sheet sheet(o.width, o.height);
     size_t next_still = 0;
     double next_sheet = start_time;
@@ -166,7 +170,12 @@ int run_capture(const capture_options& o) {
         // The video takes the frame as GL gives it (bottom row first);
         // the other outputs want it top row first.
         uint8_t* pixels = video ? ffmpeg.next_buffer() : readback.data();
-        glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        if (drawn.empty()) {
+            glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        } else {
+            glReadPixels(0, 0, drawn_w, drawn_h, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+            box_reduce(drawn.data(), o.width, o.height, o.supersample, pixels);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (pictures)
             for (int y = 0; y < o.height; ++y)

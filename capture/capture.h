@@ -18,6 +18,7 @@ struct capture_options {
     int width = 640;
     int height = 480;
     int fps = 60;
+    int supersample = 1;      // frames drawn at this many times the size on each side, then filtered down
     bool seeded = false;
     uint32_t seed = 0;
     double start = 0.0;

@@ -18,16 +18,22 @@ std::string format_seconds(double t) {
 
 namespace {
 
+// The largest frame drawn (with --supersample, the size it is drawn at).
+const int kMaxWidth = 7680, kMaxHeight = 4320;
+const int kMaxSupersample = 4;
+
+std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
 bool read_size(const char* v, capture_options& o, std::string& problem) {
     int w = 0, h = 0;
     char x = 0, extra = 0;
     if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 16 && h >= 16 &&
-        w <= 7680 && h <= 4320 && std::isdigit(static_cast<unsigned char>(v[0]))) {
+        w <= kMaxWidth && h <= kMaxHeight && std::isdigit(static_cast<unsigned char>(v[0]))) {
         o.width = w;
         o.height = h;
         return true;
     }
-    problem = std::string("--size: '") + v + "' is not a size WxH from 16x16 to 7680x4320";
+    problem = std::string("--size: '") + v + "' is not a size WxH from 16x16 to " + size_text(kMaxWidth, kMaxHeight);
     return false;
 }
 
@@ -78,6 +84,11 @@ const option_row<capture_options> kCaptureOptions[] = {
      [](capture_options& o, const char* v, std::string& p) { return read_size(v, o, p); }},
     {"--fps", "N", "frame rate (default 60)",
      [](capture_options& o, const char* v, std::string& p) { return read_whole_option("--fps", v, 1, 1000, o.fps, p); }},
+    {"--supersample", "N",
+     "draw each frame at N times the size on each side and filter it down (1 to 4, default 1)",
+     [](capture_options& o, const char* v, std::string& p) {
+         return read_whole_option("--supersample", v, 1, kMaxSupersample, o.supersample, p);
+     }},
     {"--start", "S", "where the recording starts (default 0)",
      [](capture_options& o, const char* v, std::string& p) { return read_seconds_option("--start", v, o.start, p); }},
     {"--end", "S", "where it ends (default: the show's end)",
@@ -133,6 +144,12 @@ bool parse_capture_options(int argc, char** argv, capture_options& o, std::strin
     }
     if (!o.out.empty() && (o.width % 2 || o.height % 2)) {
         error = "--out needs an even width and height (the video's colour is stored for 2 x 2 pixel blocks)";
+        return false;
+    }
+    if (o.width * o.supersample > kMaxWidth || o.height * o.supersample > kMaxHeight) {
+        error = "--supersample: " + std::to_string(o.supersample) + " times " + size_text(o.width, o.height) +
+                " is " + size_text(o.width * o.supersample, o.height * o.supersample) +
+                ", beyond the largest size drawn, " + size_text(kMaxWidth, kMaxHeight);
         return false;
     }
     if (o.end > 0 && o.end <= o.start) {
