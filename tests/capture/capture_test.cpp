@@ -217,8 +217,8 @@ TEST(CaptureTest, HelpAndVersion) {
         std::string log;
         EXPECT_EQ(test_support::run_command(kCapture + " " + flag, log), 0) << log;
         EXPECT_EQ(log.rfind("usage: show_capture", 0), 0u) << log;
-        for (const char* option : {"--out", "--png", "--at", "--sheet", "--size", "--fps", "--supersample", "--start", "--end", "--seed",
-                                   "--data", "--variant", "--hashes", "--quiet", "--help", "--version"})
+        for (const char* option : {"--out", "--png", "--at", "--sheet", "--size", "--fps", "--supersample", "--start",
+                                   "--end", "--seed", "--data", "--variant", "--hashes", "--quiet", "--help", "--version"})
             EXPECT_NE(log.find(std::string(" ") + option + " "), std::string::npos) << option << "\n" << log;
         EXPECT_EQ(log.find("Captured"), std::string::npos) << log;
     }
@@ -321,7 +321,8 @@ rgb_picture box_filtered(const rgb_picture& big, int factor) {
                 for (int dy = 0; dy < factor; ++dy)
                     for (int dx = 0; dx < factor; ++dx)
                         sum += big.rgb[((static_cast<size_t>(y) * factor + dy) * big.width + x * factor + dx) * 3 + c];
-                out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] = static_cast<unsigned char>((sum + n / 2) / n);
+                out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
+                    static_cast<unsigned char>((sum + n / 2) / n);
             }
     return out;
 }
@@ -348,8 +349,9 @@ TEST(CaptureTest, SupersampledFramesAreTheLargerFramesFilteredDown) {
         ASSERT_EQ(test_support::run_command(common + dir.path() + "/big --size " + big_size, log), 0) << log;
         ASSERT_EQ(test_support::run_command(common + dir.path() + "/plain --size 160x120", log), 0) << log;
         const std::string video = dir.path() + "/part.mp4";
+        const std::string with_video = " --end " + std::to_string(std::stod(c.at) + 0.5) + " --out " + video;
         ASSERT_EQ(test_support::run_command(common + dir.path() + "/super --size 160x120 --supersample " +
-                                                std::to_string(c.factor) + (c.video ? " --end " + std::to_string(std::stod(c.at) + 0.5) + " --out " + video : ""),
+                                                std::to_string(c.factor) + (c.video ? with_video : ""),
                                             log),
                   0)
             << log;
