@@ -7,15 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "platform/audio.h"
 #include "platform/window.h"
@@ -23,83 +19,20 @@
 #include "script/script_file.h"
 #include "script/seek.h"
 #include "script/variant.h"
-#include "shell/option_reader.h"
 #include "shell/option_values.h"
 #include "shell/show_session.h"
+#include "capture/contact_sheet.h"
 #include "capture/frame_image.h"
 #include "capture/video_pipe.h"
+#include "capture/wav_file.h"
 
 namespace {
-
-// A time in seconds as the user would write it (up to six significant digits).
-std::string format_seconds(double t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", t);
-    return text;
-}
-
-bool write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
-    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + data_bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate) * 4);
-    u16(4);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(data_bytes);
-    std::fwrite(samples.data(), 2, samples.size(), f);
-    return std::fclose(f) == 0;
-}
 
 std::string still_name(const std::string& dir, double t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "at_%07.3f.png", t);
     return (dir.empty() ? std::string(".") : dir) + "/" + buf;
 }
-
-// The contact sheet: thumbnails in a grid, each with its show time below it.
-class contact_sheet {
-public:
-    contact_sheet(int frame_w, int frame_h) {
-        thumb_w_ = 192;
-        thumb_h_ = std::max(1, frame_h * thumb_w_ / std::max(1, frame_w));
-    }
-    void add(const frame_image& frame, double t) {
-        thumbs_.push_back(scale_down(frame, thumb_w_, thumb_h_));
-        times_.push_back(t);
-    }
-    bool write(const std::string& path) const {
-        const int cols = 6, pad = 8, label = 16;
-        const int rows = static_cast<int>((thumbs_.size() + cols - 1) / cols);
-        frame_image sheet;
-        sheet.width = pad + cols * (thumb_w_ + pad);
-        sheet.height = pad + std::max(1, rows) * (thumb_h_ + label + pad);
-        sheet.rgba.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 40);
-        for (size_t i = 0; i < thumbs_.size(); ++i) {
-            const int x = pad + static_cast<int>(i % cols) * (thumb_w_ + pad);
-            const int y = pad + static_cast<int>(i / cols) * (thumb_h_ + label + pad);
-            blit(sheet, thumbs_[i], x, y);
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.2f", times_[i]);
-            draw_label(sheet, x, y + thumb_h_ + 3, buf, 2, 230);
-        }
-        return write_png(path, sheet);
-    }
-
-private:
-    int thumb_w_, thumb_h_;
-    std::vector<frame_image> thumbs_;
-    std::vector<double> times_;
-};
 
 void print_progress(double done, double total, int frames, double elapsed) {
     const int width = 30;
@@ -113,142 +46,6 @@ void print_progress(double done, double total, int frames, double elapsed) {
 }
 
 }  // namespace
-
-namespace {
-
-bool read_size(const char* v, capture_options& o, std::string& problem) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 16 && h >= 16 &&
-        w <= 7680 && h <= 4320 && std::isdigit(static_cast<unsigned char>(v[0]))) {
-        o.width = w;
-        o.height = h;
-        return true;
-    }
-    problem = std::string("--size: '") + v + "' is not a size WxH from 16x16 to 7680x4320";
-    return false;
-}
-
-bool read_stills(const char* v, capture_options& o, std::string& problem) {
-    std::stringstream ss(v);
-    std::string item;
-    while (std::getline(ss, item, ',')) {
-        double t = 0.0;
-        if (!read_seconds_option("--at", item.c_str(), t, problem)) return false;
-        o.at.push_back(t);
-    }
-    if (o.at.empty()) {
-        problem = std::string("--at: '") + v + "' names no time";
-        return false;
-    }
-    return true;
-}
-
-bool read_variant(const char* v, capture_options& o, std::string& problem) {
-    o.variant = v;
-    if (o.variant == "console" || o.variant == "fullscreen" || o.variant == "windowed") return true;
-    problem = std::string("--variant: '") + v + "' is not console, fullscreen or windowed";
-    return false;
-}
-
-// An output or input file or folder: not empty.
-template <std::string capture_options::*field>
-bool read_path(capture_options& o, const char* v, std::string& problem, const char* option) {
-    o.*field = v;
-    return read_path_option(option, v, problem);
-}
-
-// In the order of the usage.
-const option_row<capture_options> kCaptureOptions[] = {
-    {"--out", "FILE.mp4", "H.264 video with the music (AAC), through ffmpeg",
-     [](capture_options& o, const char* v, std::string& p) { return read_path<&capture_options::out>(o, v, p, "--out"); }},
-    {"--png", "DIR", "every frame as a PNG (with --at: where the stills go)",
-     [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::png_dir>(o, v, p, "--png");
-     }},
-    {"--at", "T1,T2,...", "stills at those show times",
-     [](capture_options& o, const char* v, std::string& p) { return read_stills(v, o, p); }},
-    {"--sheet", "FILE.png", "a contact sheet: a still every 3 s, labelled with its time",
-     [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::sheet>(o, v, p, "--sheet");
-     }},
-    {"--size", "WxH", "frame size (default 640x480)",
-     [](capture_options& o, const char* v, std::string& p) { return read_size(v, o, p); }},
-    {"--fps", "N", "frame rate (default 60)",
-     [](capture_options& o, const char* v, std::string& p) { return read_whole_option("--fps", v, 1, 1000, o.fps, p); }},
-    {"--start", "S", "where the recording starts (default 0)",
-     [](capture_options& o, const char* v, std::string& p) { return read_seconds_option("--start", v, o.start, p); }},
-    {"--end", "S", "where it ends (default: the show's end)",
-     [](capture_options& o, const char* v, std::string& p) {
-         if (!read_seconds_option("--end", v, o.end, p)) return false;
-         if (o.end > 0.0) return true;
-         p = std::string("--end: '") + v + "' is not after 0 s";
-         return false;
-     }},
-    {"--seed", "N", "seed the show's random sequence (0 to 4294967295)",
-     [](capture_options& o, const char* v, std::string& p) {
-         o.seeded = true;
-         return read_seed_option("--seed", v, o.seed, p);
-     }},
-    {"--data", "DIR", "take the data files from DIR",
-     [](capture_options& o, const char* v, std::string& p) { return read_path<&capture_options::data>(o, v, p, "--data"); }},
-    {"--variant", "V", "whose greets rule applies: console, fullscreen or windowed",
-     [](capture_options& o, const char* v, std::string& p) { return read_variant(v, o, p); }},
-    {"--hashes", "FILE", "one line per frame: index, time, hash of its pixels",
-     [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::hashes>(o, v, p, "--hashes");
-     }},
-    {"--script", "FILE", "play the tables of a script file instead of the built-in ones",
-     [](capture_options& o, const char* v, std::string& p) {
-         return read_path<&capture_options::script>(o, v, p, "--script");
-     }},
-    {"--quiet", nullptr, "no progress bar",
-     [](capture_options& o, const char*, std::string&) {
-         o.progress = false;
-         return true;
-     }},
-};
-
-}  // namespace
-
-std::string capture_usage() {
-    return options_usage("show_capture", "Records the show frame-exactly on an offscreen context.", kCaptureOptions);
-}
-
-bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error) {
-    o.program_path = argc > 0 ? argv[0] : nullptr;
-    switch (read_options(argc, argv, kCaptureOptions, o, error)) {
-    case options_read::help:
-        o.help = true;
-        return true;
-    case options_read::version:
-        o.version = true;
-        return true;
-    case options_read::bad:
-        return false;
-    case options_read::run:
-        break;
-    }
-    if (!o.out.empty() && (o.width % 2 || o.height % 2)) {
-        error = "--out needs an even width and height (the video's colour is stored for 2 x 2 pixel blocks)";
-        return false;
-    }
-    if (o.end > 0 && o.end <= o.start) {
-        error = "--end must lie after --start";
-        return false;
-    }
-    std::sort(o.at.begin(), o.at.end());
-    // A still outside the recorded stretch could never be written.
-    if (!o.at.empty() && o.at.front() < o.start) {
-        error = "the still at " + format_seconds(o.at.front()) + " s lies before --start";
-        return false;
-    }
-    if (!o.at.empty() && o.end > 0 && o.at.back() >= o.end) {
-        error = "the still at " + format_seconds(o.at.back()) + " s lies at or after --end";
-        return false;
-    }
-    return true;
-}
 
 int run_capture(const capture_options& o) {
     // Said before anything is loaded: the video is encoded by ffmpeg.
@@ -288,13 +85,16 @@ int run_capture(const capture_options& o) {
     setup.seeded = o.seeded;
     setup.seed = o.seed;
 
-    platform::offscreen_gl gl(o.width, o.height);
+    // With --supersample the show draws at N times the size on each side and
+    // each frame is box-filtered down to the output size.
+    const int drawn_w = o.width * o.supersample, drawn_h = o.height * o.supersample;
+    platform::offscreen_gl gl(drawn_w, drawn_h);
     if (!gl.ok()) {
         std::printf("No OpenGL context for the capture: %s\n", gl.error().c_str());
         return 1;
     }
     if (!show_load(setup)) return 1;
-    glViewport(0, 0, o.width, o.height);
+    glViewport(0, 0, drawn_w, drawn_h);
     // Frames lie on the grid of a run from 0 at this rate; a later start
     // replays the frames before it, so the capture shows that run's frames.
     show_run run;
@@ -307,7 +107,9 @@ int run_capture(const capture_options& o) {
     double stop = o.end > 0 ? o.end : 1e9;
     // A still is the first frame at or after its time, up to a frame later.
     if (only_stills && !o.at.empty()) stop = std::min(stop, o.at.back() + 1.0 / o.fps);
-    const double nominal_end = std::min(stop, 90.0);
+    // The picture ends there or at the end of the show being played; the
+    // sound with it, or at the end of the music when that comes first.
+    const double nominal_end = std::min(stop, show_end);
 
     video_pipe ffmpeg;
     std::string wav;
@@ -331,7 +133,7 @@ int run_capture(const capture_options& o) {
                            "-s", size, "-framerate", std::to_string(o.fps), "-i", "-", "-i", wav, "-c:v", "libx264",
                            "-preset", "veryfast", "-crf", "20", "-colorspace", "smpte170m", "-color_primaries",
                            "smpte170m", "-color_trc", "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k",
-                           "-shortest", "-movflags", "+faststart", o.out},
+                           "-movflags", "+faststart", o.out},
                           o.width, o.height)) {
             std::printf("Cannot start ffmpeg\n");
             std::remove(wav.c_str());
@@ -351,6 +153,7 @@ int run_capture(const capture_options& o) {
     frame.height = o.height;
     frame.rgba.assign(static_cast<size_t>(o.width) * o.height * 4, 0);
     std::vector<uint8_t> readback(video ? 0 : frame.rgba.size());
+    std::vector<uint8_t> drawn(o.supersample > 1 ? static_cast<size_t>(drawn_w) * drawn_h * 4 : 0);
     contact_sheet sheet(o.width, o.height);
     size_t next_still = 0;
     double next_sheet = start_time;
@@ -367,7 +170,12 @@ int run_capture(const capture_options& o) {
         // The video takes the frame as GL gives it (bottom row first);
         // the other outputs want it top row first.
         uint8_t* pixels = video ? ffmpeg.next_buffer() : readback.data();
-        glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        if (drawn.empty()) {
+            glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        } else {
+            glReadPixels(0, 0, drawn_w, drawn_h, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+            box_reduce(drawn.data(), o.width, o.height, o.supersample, pixels);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (pictures)
             for (int y = 0; y < o.height; ++y)

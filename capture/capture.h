@@ -18,6 +18,7 @@ struct capture_options {
     int width = 640;
     int height = 480;
     int fps = 60;
+    int supersample = 1;      // frames drawn at this many times the size on each side, then filtered down
     bool seeded = false;
     uint32_t seed = 0;
     double start = 0.0;
@@ -30,6 +31,10 @@ struct capture_options {
 
 // The usage text: one line per option.
 std::string capture_usage();
+
+// A time in seconds as the user would write it (up to six significant
+// digits), as the messages give it.
+std::string format_seconds(double t);
 
 // Parses the command line; false with a message in error on a bad option.
 bool parse_capture_options(int argc, char** argv, capture_options& o, std::string& error);

@@ -24,6 +24,23 @@ frame_image scale_down(const frame_image& src, int width, int height) {
     return out;
 }
 
+void box_reduce(const uint8_t* src, int width, int height, int factor, uint8_t* dst) {
+    const size_t src_row = static_cast<size_t>(width) * factor * 4;
+    const unsigned n = static_cast<unsigned>(factor * factor);
+    std::vector<unsigned> sums(static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int sy = 0; sy < factor; ++sy) {
+            const uint8_t* s = src + (static_cast<size_t>(y) * factor + sy) * src_row;
+            for (int x = 0; x < width; ++x)
+                for (int sx = 0; sx < factor; ++sx, s += 4)
+                    for (int c = 0; c < 4; ++c) sums[static_cast<size_t>(x) * 4 + c] += s[c];
+        }
+        uint8_t* d = dst + static_cast<size_t>(y) * width * 4;
+        for (size_t i = 0; i < sums.size(); ++i) d[i] = static_cast<uint8_t>((sums[i] + n / 2) / n);
+    }
+}
+
 void blit(frame_image& dst, const frame_image& src, int x, int y) {
     for (int sy = 0; sy < src.height; ++sy) {
         const int dy = y + sy;

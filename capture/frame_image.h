@@ -18,6 +18,11 @@ bool write_png(const std::string& path, const frame_image& img);
 // Box-filtered reduction of src into a width x height picture.
 frame_image scale_down(const frame_image& src, int width, int height);
 
+// RGBA pixels of (width * factor) x (height * factor) reduced to width x
+// height: each pixel the mean of its factor x factor block, rounded to the
+// nearest level. Rows keep their order.
+void box_reduce(const uint8_t* src, int width, int height, int factor, uint8_t* dst);
+
 // Copies src into dst with its top-left corner at (x, y), clipped.
 void blit(frame_image& dst, const frame_image& src, int x, int y);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -124,6 +125,53 @@ TEST(CaptureTest, VideoHoldsTheFramesUprightWithSound) {
     EXPECT_GT(upside_down, 2 * upright + 2.0);
 }
 
+// The stream durations ffprobe gives for a video file, by codec type.
+std::map<std::string, double> stream_durations(const std::string& video) {
+    std::string probe;
+    std::map<std::string, double> by_type;
+    if (test_support::run_command("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + video,
+                                  probe) != 0)
+        return by_type;
+    std::istringstream lines(probe);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos) by_type[line.substr(0, comma)] = std::atof(line.c_str() + comma + 1);
+    }
+    return by_type;
+}
+
+// The sound runs as long as the picture: to the end of the show being played,
+// wherever its schedule puts it, or to the end of the music when that comes
+// first (91 s of samples; the MP3 file's own length, 91.04 s, counts its
+// padding); the picture is never cut to the sound.
+TEST(CaptureTest, VideoSoundRunsToTheEndOfTheShowOrOfTheMusic) {
+    struct {
+        const char* show_end;
+        double picture, sound;  // seconds, from the start at 89 s
+    } cases[] = {{"90", 1.0, 1.0}, {"91", 2.0, 2.0}, {"92", 3.0, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("the show ends at ") + c.show_end + " s");
+        test_support::temp_dir dir;
+        const std::string script = dir.path() + "/end.script";
+        std::ofstream(script) << "schedule efekt_01 0.1\nschedule none " << c.show_end
+                              << "\nschedule none 999\nsync 0 \"start\"\nsync 9999 \"end\"\n"
+                                 "cue 0 0 0 0 \"hold\"\ncue 9999 0 0 0 \"end\"\n";
+        const std::string video = dir.path() + "/end.mp4";
+        std::string log;
+        ASSERT_EQ(test_support::run_command(kCapture + " --quiet --data " + kData + " --size 64x48 --seed 1 --script " +
+                                                script + " --start 89 --out " + video,
+                                            log),
+                  0)
+            << log;
+        const auto durations = stream_durations(video);
+        ASSERT_TRUE(durations.count("video") && durations.count("audio")) << log;
+        EXPECT_NEAR(durations.at("video"), c.picture, 0.001);
+        // The AAC encoder works in blocks of 1024 samples (23 ms).
+        EXPECT_NEAR(durations.at("audio"), c.sound, 0.025);
+    }
+}
+
 bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
 
 // A still that was asked for and cannot be written is an error naming its
@@ -169,8 +217,8 @@ TEST(CaptureTest, HelpAndVersion) {
         std::string log;
         EXPECT_EQ(test_support::run_command(kCapture + " " + flag, log), 0) << log;
         EXPECT_EQ(log.rfind("usage: show_capture", 0), 0u) << log;
-        for (const char* option : {"--out", "--png", "--at", "--sheet", "--size", "--fps", "--start", "--end", "--seed",
-                                   "--data", "--variant", "--hashes", "--quiet", "--help", "--version"})
+        for (const char* option : {"--out", "--png", "--at", "--sheet", "--size", "--fps", "--supersample", "--start",
+                                   "--end", "--seed", "--data", "--variant", "--hashes", "--quiet", "--help", "--version"})
             EXPECT_NE(log.find(std::string(" ") + option + " "), std::string::npos) << option << "\n" << log;
         EXPECT_EQ(log.find("Captured"), std::string::npos) << log;
     }
@@ -196,6 +244,13 @@ TEST(CaptureTest, BadOptionsAreNamedWithTheirValue) {
         {"--seed 4294967296", "--seed: '4294967296' is not a seed", true},
         {"--seed 12345678901234567890123", "--seed: '12345678901234567890123' is not a seed", true},
         {"--fps 0", "--fps: '0' is not a whole number from 1 to 1000", true},
+        {"--supersample 0", "--supersample: '0' is not a whole number from 1 to 4", true},
+        {"--supersample 5", "--supersample: '5' is not a whole number from 1 to 4", true},
+        {"--supersample 2x", "--supersample: '2x' is not a whole number from 1 to 4", true},
+        {"--size 1921x1080 --supersample 4",
+         "--supersample: 4 times 1921x1080 is 7684x4320, beyond the largest size drawn, 7680x4320", true},
+        {"--supersample 3 --size 640x1441",
+         "--supersample: 3 times 640x1441 is 1920x4323, beyond the largest size drawn, 7680x4320", true},
         {"--data ''", "--data: the name is empty", true},
         {"--script ''", "--script: the name is empty", true},
         {"--variant tv", "--variant: 'tv' is not console, fullscreen or windowed", true},
@@ -220,6 +275,107 @@ TEST(CaptureTest, BadOptionsAreNamedWithTheirValue) {
               0)
         << log;
     EXPECT_NE(log.find("Captured 3 frames"), std::string::npos) << log;
+}
+
+// The largest size drawn is the largest frame: the frame's size times the
+// factor, whichever option comes first.
+TEST(CaptureOptionsTest, SupersampleIsBoundByTheLargestSizeDrawn) {
+    struct {
+        std::vector<std::string> args;
+        bool ok;
+        int factor;
+    } cases[] = {
+        {{}, true, 1},
+        {{"--size", "1920x1080", "--supersample", "4"}, true, 4},
+        {{"--supersample", "4", "--size", "1920x1081"}, false, 4},
+        {{"--size", "7680x4320"}, true, 1},
+        {{"--size", "7680x4320", "--supersample", "2"}, false, 2},
+        {{"--supersample", "3", "--supersample", "1", "--size", "7680x4320"}, true, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {"show_capture"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        capture_options o;
+        std::string error;
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(parse_capture_options(static_cast<int>(argv.size()), argv.data(), o, error), c.ok) << error;
+        EXPECT_EQ(o.supersample, c.factor);
+        EXPECT_EQ(error.empty(), c.ok) << error;
+    }
+}
+
+// Each pixel the rounded mean of its factor x factor block: the reference
+// filter, written apart from the capture's.
+rgb_picture box_filtered(const rgb_picture& big, int factor) {
+    rgb_picture out;
+    out.width = big.width / factor;
+    out.height = big.height / factor;
+    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+    const int n = factor * factor;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += big.rgb[((static_cast<size_t>(y) * factor + dy) * big.width + x * factor + dx) * 3 + c];
+                out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
+                    static_cast<unsigned char>((sum + n / 2) / n);
+            }
+    return out;
+}
+
+// A supersampled still is the same moment captured at the larger size and
+// box-filtered down, for stills alone and for stills taken beside the video
+// (they are read from the frame on its way to the encoder).
+TEST(CaptureTest, SupersampledFramesAreTheLargerFramesFilteredDown) {
+    struct {
+        int factor;
+        const char* at;
+        const char* still;
+        bool video;
+    } cases[] = {{2, "77", "at_077.000.png", false}, {3, "77", "at_077.000.png", true},
+                 {2, "20.5", "at_020.500.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + " x at " + c.at + (c.video ? " with the video" : ""));
+        test_support::temp_dir dir;
+        const std::string common =
+            kCapture + " --quiet --data " + kData + " --seed 4 --start " + c.at + " --at " + c.at + " --png ";
+        const std::string still = std::string("/") + c.still;
+        std::string log;
+        const std::string big_size = std::to_string(160 * c.factor) + "x" + std::to_string(120 * c.factor);
+        ASSERT_EQ(test_support::run_command(common + dir.path() + "/big --size " + big_size, log), 0) << log;
+        ASSERT_EQ(test_support::run_command(common + dir.path() + "/plain --size 160x120", log), 0) << log;
+        const std::string video = dir.path() + "/part.mp4";
+        const std::string with_video = " --end " + std::to_string(std::stod(c.at) + 0.5) + " --out " + video;
+        ASSERT_EQ(test_support::run_command(common + dir.path() + "/super --size 160x120 --supersample " +
+                                                std::to_string(c.factor) + (c.video ? with_video : ""),
+                                            log),
+                  0)
+            << log;
+        rgb_picture big, plain, super;
+        ASSERT_TRUE(read_png(dir.path() + "/big" + still, big)) << still;
+        ASSERT_TRUE(read_png(dir.path() + "/plain" + still, plain)) << still;
+        ASSERT_TRUE(read_png(dir.path() + "/super" + still, super)) << still;
+        const rgb_picture reference = box_filtered(big, c.factor);
+        ASSERT_EQ(super.width, 160);
+        ASSERT_EQ(super.height, 120);
+        EXPECT_TRUE(super.rgb == reference.rgb);
+        // The moment holds detail that drawing at the larger size changes.
+        size_t differ = 0;
+        for (size_t i = 0; i < plain.rgb.size(); ++i) differ += plain.rgb[i] != super.rgb[i];
+        EXPECT_GT(differ, plain.rgb.size() / 20) << "the still drawn at the plain size differs in many places";
+        if (c.video) {
+            std::string probe;
+            ASSERT_EQ(test_support::run_command(
+                          "ffprobe -v error -show_entries stream=width,height -of csv=p=0 " + video, probe),
+                      0)
+                << probe;
+            EXPECT_NE(probe.find("160,120"), std::string::npos) << probe;
+        }
+    }
 }
 
 TEST(CaptureTest, VideoNeedsAnEvenSize) {
