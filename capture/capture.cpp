@@ -20,6 +20,7 @@
 #include "script/seek.h"
 #include "script/variant.h"
 #include "shell/option_values.h"
+#include "shell/show_data.h"
 #include "shell/show_session.h"
 #include "capture/contact_sheet.h"
 #include "capture/frame_image.h"
@@ -117,7 +118,7 @@ int run_capture(const capture_options& o) {
         std::vector<int16_t> samples;
         int rate = 44100;
         std::string reason;
-        if (!platform::audio_decode_file("./DATA/music.mp3", start_time, samples, rate, reason)) {
+        if (!platform::audio_decode_file(MUSIC_DATA_NAME, start_time, samples, rate, reason)) {
             std::printf("Error: Can't play the music file (%s)\n", reason.c_str());
             return 1;
         }

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "effects/effect_support.h"
 #include "platform/data_files.h"
 #include "platform/read_file.h"
@@ -88,8 +90,16 @@ void load_font() {
     }
 }
 
-// The script file's bytes; false when it cannot be read.
-bool read_script_text(std::string& text) { return platform::read_file(g.config.script_path, text); }
+// The script file's bytes; false when it cannot be read. A folder put in the
+// file's place reads as empty, so that the reader names it on the line.
+bool read_script_text(std::string& text) {
+    struct stat st {};
+    if (::stat(g.config.script_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        text.clear();
+        return true;
+    }
+    return platform::read_file(g.config.script_path, text);
+}
 
 void pause() {
     if (g.paused) return;

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -326,6 +327,14 @@ TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
     const std::string problem = path + ":7: efekt_02 is scheduled twice (also on line 6)";
     EXPECT_EQ(rehearsal_script_error(), problem);
     EXPECT_NE(rehearsal_hud_text(20.0).find("\nscript not reloaded: " + problem), std::string::npos);
+
+    // A folder put in the file's place is named, the tables kept.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(rehearsal_check_script());
+    EXPECT_EQ(rehearsal_script_error(), path + ":0: a folder, not a script file");
+    EXPECT_EQ(show_tables().schedule[2].start, 21.0);
+    std::filesystem::remove(path);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Script reloaded: " + path), std::string::npos) << log;
     EXPECT_NE(log.find("Script not reloaded: " + problem), std::string::npos) << log;
