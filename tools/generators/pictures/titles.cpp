@@ -1,5 +1,7 @@
 // The lettered pictures: the title logo, the good-luck picture and the three greet pictures.
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "tools/generators/pictures/pictures.h"
 
@@ -71,12 +73,13 @@ namespace {
 // from the first beat on by 0.0005 and 0.0012 a step: neighbouring strips
 // overlap by (1 - scale / width_scale) of a strip. The whole word is up from
 // about step 263 to step 413 after that beat (8.1 s to 10.2 s of the show),
-// an overlap of 14 % to 19 %; the picture is laid out for the middle of that.
+// an overlap of 14 % to 19 %; the picture is laid out a little past the middle
+// of that, which keeps the gaps across strips even to the end.
 float strip_overlap_at(int step) {
     return 1.0f - (1.0f + 0.0005f * static_cast<float>(step)) / (1.0f + 0.0012f * static_cast<float>(step));
 }
 int logo_overlap(int strip) {
-    return static_cast<int>(std::lround(strip * 0.5f * (strip_overlap_at(263) + strip_overlap_at(413))));
+    return static_cast<int>(std::lround(strip * (0.4f * strip_overlap_at(263) + 0.6f * strip_overlap_at(413))));
 }
 
 // Reflected rows: row y of the reflection shows row source(y) of the word,
@@ -93,19 +96,19 @@ struct mirror {
 // it (four strips less three overlaps wide) and then cut into the strips: each
 // strip takes its stretch of the view, and where neighbours overlap they share
 // the light, fading over from one to the other, so the wires and rails run on
-// evenly. Letters are never shared: each belongs whole to one strip (two, two,
-// two and one), so it stays sharp however far the overlap drifts, and the
-// letters sit at even gaps across the whole word. Sparks of the overhead line
-// fill the room after the last letter.
+// evenly. The word stands centred on the rails at even gaps; every letter but
+// the middle one belongs whole to one strip, so it stays sharp however far the
+// overlap drifts. Sparks of the overhead line fill the room after the word.
 canvas paint_logo(typesetter& type, int w, int h, int) {
     const float sx = w / 512.0f, sy = h / 512.0f;
     const int strip = w / 4, overlap = logo_overlap(strip), view_w = w - 3 * overlap;
     auto strip_left = [&](int k) { return k * (strip - overlap); };  // in the view
 
-    // The word: one size, even gaps, each letter inside its strip's stretch
-    // with its ring (reach) clear of the stretch's ends.
+    // The word: one size, even gaps, centred in the view, each letter inside
+    // its strip's stretch with its ring (reach) clear of the stretch's ends.
+    // Which strip holds which letters is chosen with the size: the largest
+    // letters that some split into strips lets stand centred.
     const char* word = "TRAMVEL";
-    const int owner[7] = {0, 0, 1, 1, 2, 2, 3};
     const float gap = 12 * sx, cap_height = 118 * sy, baseline = 292 * sy, margin = 14 * sx;
     const int ring_gap = static_cast<int>(3 * sx), ring_width = static_cast<int>(3 * sx);
     const float reach = static_cast<float>(ring_gap + ring_width + 1);
@@ -114,28 +117,54 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
     float width_at_100[7];
     for (int k = 0; k < 7; ++k)
         width_at_100[k] = static_cast<float>(std::max(1, type.render(style, std::string(1, word[k])).ink.w));
-    // Where the word may start, for letter widths w[]: the tightest bounds.
-    auto start_range = [&](const float* widths, float& lo, float& hi) {
+    // Letter k lies in strips first[k]..last[k]: one strip, or two for the
+    // middle letter, which then crosses their overlap and fades over from one
+    // to the other there (no split lets seven letters stand centred with a
+    // gap at the middle strips' meeting).
+    struct split {
+        int first[7], last[7];
+    };
+    // Where the word may start, for letter widths w[] and a split: the tightest bounds.
+    auto start_range = [&](const float* widths, const split& o, float& lo, float& hi) {
         lo = margin + reach;
-        hi = 1e9f;
+        hi = view_w - margin - reach;
         float at = 0;  // left of letter k relative to the start
         for (int k = 0; k < 7; ++k) {
-            const float right = at + widths[k];
-            if (k == 6) hi = std::min(hi, view_w - margin - reach - right);
-            else if (owner[k + 1] != owner[k]) {
-                hi = std::min(hi, strip_left(owner[k]) + strip - reach - right);
-                lo = std::max(lo, strip_left(owner[k + 1]) + reach - (right + gap));
-            }
-            at = right + gap;
+            lo = std::max(lo, strip_left(o.first[k]) + reach - at);
+            hi = std::min(hi, strip_left(o.last[k]) + strip - reach - (at + widths[k]));
+            at += widths[k] + gap;
         }
+        hi = std::min(hi, view_w - margin - reach - (at - gap));
     };
-    // The widest letters that leave a few pixels of play, the word as near the middle as they allow.
-    float em_x = 120 * sx, lo = 0, hi = -1;
-    for (; em_x > 20 * sx; em_x -= 0.5f * sx) {
-        float widths[7];
-        for (int k = 0; k < 7; ++k) widths[k] = width_at_100[k] * em_x / 100 + 1;
-        start_range(widths, lo, hi);
-        if (hi - lo >= 4 * sx) break;
+    // Every split of the seven letters into four runs, one strip each, and the
+    // same with the middle letter shared when it ends its strip's run.
+    std::vector<split> splits;
+    for (int a = 1; a < 7; ++a)
+        for (int b = a + 1; b < 7; ++b)
+            for (int c = b + 1; c < 7; ++c) {
+                split o{};
+                for (int k = 0; k < 7; ++k) o.first[k] = o.last[k] = (k >= a) + (k >= b) + (k >= c);
+                splits.push_back(o);
+                if (o.first[4] == o.first[3] + 1) {
+                    o.last[3] = o.first[4];
+                    splits.push_back(o);
+                }
+            }
+    split chosen = splits.front();
+    float em_x = 120 * sx;
+    for (bool found = false; !found && em_x > 20 * sx; em_x -= 0.25f * sx) {
+        float widths[7], total = 6 * gap;
+        for (int k = 0; k < 7; ++k) total += widths[k] = width_at_100[k] * em_x / 100 + 1;
+        const float centred = (view_w - total) / 2;
+        for (const split& o : splits) {
+            float lo, hi;
+            start_range(widths, o, lo, hi);
+            if (centred < lo + 1 || centred > hi - 1) continue;
+            chosen = o;
+            found = true;
+            break;
+        }
+        if (found) break;
     }
     style.em_x = em_x;
     text_run letters[7];
@@ -144,16 +173,15 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
         letters[k] = type.render(style, std::string(1, word[k]));
         widths[k] = static_cast<float>(letters[k].ink.w);
     }
-    start_range(widths, lo, hi);
     float total = 6 * gap;
     for (float v : widths) total += v;
-    const float start = std::clamp((view_w - total) / 2, lo + 1, std::max(lo + 1, hi - 1));
+    const float start = (view_w - total) / 2;
     mask ink(view_w, h), owned_ink[4] = {mask(view_w, h), mask(view_w, h), mask(view_w, h), mask(view_w, h)};
     float at = start, word_right = start;
     for (int k = 0; k < 7; ++k) {
         const int x = static_cast<int>(std::lround(at)), y = static_cast<int>(baseline) - letters[k].baseline_y;
         stamp(ink, letters[k].ink, x, y);
-        stamp(owned_ink[owner[k]], letters[k].ink, x, y);
+        if (chosen.first[k] == chosen.last[k]) stamp(owned_ink[chosen.first[k]], letters[k].ink, x, y);
         word_right = at + widths[k];
         at = word_right + gap;
     }
