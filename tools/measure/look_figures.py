@@ -102,7 +102,15 @@ def ground(paths):
         h = v.shape[0]
         top, bottom = v[: h // 3].mean(), v[h - h // 3:].mean()
         bottoms.append(bottom)
-        print(f"{path}: bottom third {bottom:.1f}, top third {top:.1f}")
+        # The brightest patches of the bottom third (lamp pools, where one is in
+        # sight) against its median: the 97th percentile of its 9x9 box means.
+        low = v[h - h // 3:]
+        k = 9
+        c = np.cumsum(np.cumsum(np.pad(low, ((1, 0), (1, 0))), axis=0), axis=1)
+        boxes = (c[k:, k:] - c[:-k, k:] - c[k:, :-k] + c[:-k, :-k]) / (k * k)
+        patch, median = np.percentile(boxes, 97), np.median(low)
+        print(f"{path}: bottom third {bottom:.1f} (median {median:.1f}, brightest patches {patch:.1f}, "
+              f"{patch / max(1.0, median):.1f}x), top third {top:.1f}")
     print(f"bottom third: {min(bottoms):.1f} to {max(bottoms):.1f}")
     return 0
 
