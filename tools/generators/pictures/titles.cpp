@@ -332,52 +332,54 @@ const greet_set greet_sets[3] = {
 
 }  // namespace
 
-// Four strips of "thanks <name>": a wide bold name, a light "thanks" before it
-// and a streak of light through the strip, all kept inside the strip's rows.
+// Four strips of thanks, each a large bold name in white with a small
+// "thanks" above its left end and a thin streak of the picture's colour out to
+// the sides, all kept inside the strip's rows. The strips are added onto
+// bright clouds (black adds nothing, so no dark halo can help): the name is
+// full white with no glow around it, so it stands above the clouds by all the
+// light the strip has. As a strip comes near it widens and only its middle
+// stays on screen, so the name keeps to the middle 44 % of the width.
 canvas paint_greets(typesetter& type, int w, int h, int variant) {
     canvas c(w, h);
     const greet_set& set = greet_sets[std::clamp(variant, 0, 2)];
     const float sy = h / 256.0f, sx = w / 512.0f;
     const int rows = static_cast<int>(greet_strip_rows * sy);
+    const float widest = 0.44f * static_cast<float>(w);
+    text_style name_style{font_sans_bold, 100, 100, 2 * sx};
+    name_style.em_y = 100 * 30 * sy / static_cast<float>(std::max(1, type.render(name_style, "E").ink.h));
+    name_style.em_x = 1.1f * name_style.em_y;
     for (int j = 0; j < 4; ++j) {
         const int band_top = j * rows, band_bottom = band_top + rows;
-        text_style name_style{font_sans_bold, 62 * sx, 46 * sy, 1.5f * sx};
-        text_style thanks_style{font_sans, 24 * sx, 22 * sy, 0.5f * sx};
-        text_run name = type.render(name_style, set.names[j]);
-        if (name.ink.w > static_cast<int>(360 * sx)) {  // long names narrow, never shrink in height
-            name_style.em_x *= 360 * sx / static_cast<float>(name.ink.w);
-            name = type.render(name_style, set.names[j]);
+        text_style style = name_style;
+        text_run name = type.render(style, set.names[j]);
+        if (name.ink.w > static_cast<int>(widest)) {  // long names narrow, never shrink in height
+            style.em_x *= widest / static_cast<float>(name.ink.w);
+            style.tracking *= widest / static_cast<float>(name.ink.w);
+            name = type.render(style, set.names[j]);
         }
-        text_run thanks = type.render(thanks_style, "thanks");
-        const int gap = static_cast<int>(12 * sx);
-        const int total = thanks.ink.w + gap + name.ink.w;
-        const int left = (w - total) / 2, baseline = band_top + static_cast<int>(40 * sy);
+        text_run thanks = type.render({font_sans_bold, 13 * sx, 13 * sy, 0.5f * sx}, "thanks");
+        const int left = (w - name.ink.w) / 2, baseline = band_top + static_cast<int>(45 * sy);
         mask name_ink(w, h), thanks_ink(w, h);
-        stamp(thanks_ink, thanks.ink, left, baseline - thanks.baseline_y);
-        stamp(name_ink, name.ink, left + thanks.ink.w + gap, baseline - name.baseline_y);
+        stamp(name_ink, name.ink, left, baseline - name.baseline_y);
+        stamp(thanks_ink, thanks.ink, left, band_top + static_cast<int>(12 * sy) - thanks.baseline_y);
 
         // Nothing may reach a neighbouring strip: light fades to nothing at the band's edges.
         auto in_band = [&](int y) {
-            return smoothstep(static_cast<float>(band_top), band_top + 4 * sy, static_cast<float>(y)) *
-                   smoothstep(static_cast<float>(band_bottom), band_bottom - 4 * sy, static_cast<float>(y));
+            return smoothstep(static_cast<float>(band_top), band_top + 3 * sy, static_cast<float>(y)) *
+                   smoothstep(static_cast<float>(band_bottom), band_bottom - 3 * sy, static_cast<float>(y));
         };
+        // The streak runs at the name's baseline, only beside the name.
         mask streak(w, h);
-        const float mid = band_top + rows * 0.55f;
-        paint(streak, 0, mid - 3, static_cast<float>(w), mid + 3, [&](float x, float y) {
-            float u = std::fabs(x / w * 2 - 1);
-            return std::fabs(y - mid) - 1.4f * sy * (1 - u * u);
+        const float mid = baseline + 2.5f * sy, half = name.ink.w / 2.0f + 14 * sx;
+        paint(streak, 0, mid - 3, static_cast<float>(w), mid + 3, [&](float, float y) {
+            return std::fabs(y - mid) - 0.8f * sy;
         });
-        mask glow = blur(grow(name_ink, static_cast<int>(2 * sx)), static_cast<int>(3 * sx));
-        c.add(blur(streak, static_cast<int>(2 * sy)), [&](int x, int y) {
-            float u = std::fabs((x + 0.5f) / w * 2 - 1);
-            return set.hue * (in_band(y) * (1 - u) * 1.2f);
+        c.add(blur(streak, static_cast<int>(sy)), [&](int x, int y) {
+            const float from_name = std::fabs(x + 0.5f - w / 2.0f) - half;
+            return set.hue * (in_band(y) * smoothstep(0, 20 * sx, from_name) * 0.9f);
         });
-        c.add(glow, [&](int, int y) { return set.hue * (0.75f * in_band(y)); });
-        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.25f));
-        c.over(name_ink, [&](int, int y) {
-            float t = (static_cast<float>(y) - (baseline - 36 * sy)) / (47 * sy);
-            return gradient({{1, 1, 1}, {1, 1, 1}, mix(set.hue, rgb{1, 1, 1}, 0.35f)}, t);
-        });
+        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.3f));
+        c.over(name_ink, rgb{1, 1, 1});
     }
     c.fade_edges(2);
     return c;
