@@ -282,35 +282,102 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
     return out;
 }
 
-// "GOOD" over "LUCK", one letter to each quarter of the picture, so the strips
-// that replace the logo bring whole letters; glints scattered between.
+namespace {
+
+// Where the logo effect shows a column of the picture, n steps after its first
+// beat: strip k's left edge and width in screen units (-1..1 across).
+struct strip_place {
+    float scale, width;
+    explicit strip_place(int step)
+        : scale(1.0f + 0.0005f * static_cast<float>(step)), width(0.4f * (1.0f + 0.0012f * static_cast<float>(step))) {}
+    float left(int k) const { return scale * (-0.84f + 0.4f * static_cast<float>(k)); }
+    // Screen x of column col (0..quarter) of strip k, and back.
+    float screen(int k, float col, float quarter) const { return left(k) + col / quarter * width; }
+    float column(int k, float x, float quarter) const { return (x - left(k)) / width * quarter; }
+};
+
+}  // namespace
+
+// "GOOD LUCK" on one line, made as the logo's pair: the same face, cap height
+// and baseline, so while the strips swap one picture for the other the halves
+// line up. Each strip brings two whole letters (GO, OD, LU, CK), the space
+// between the words falling where the middle strips meet. The letters are
+// placed for the screen: evenly spaced and centred when the picture is fully
+// up (about step 553 after the first beat, 12.2 s), and the outer ones still
+// 5 % of the width inside the screen's edges when the strips have spread the
+// furthest (step 648, 13.56 s, as the picture fades out). A reflection below
+// and a few glints between the letters.
 canvas paint_good_luck(typesetter& type, int w, int h, int) {
     canvas c(w, h);
-    const float sx = w / 512.0f, sy = h / 512.0f;
-    const text_style style{font_sans_bold, 88 * sx, 112 * tall * sy, 0};
-    const char* rows[2] = {"GOOD", "LUCK"};
-    const float baselines[2] = {205 * sy, 410 * sy};
-    const float cap = 0.73f * style.em_y;
-    const title_look look{{0.05f, 0.45f, 0.4f}, static_cast<int>(4 * sx), static_cast<int>(8 * sx),
-                          {1.0f, 0.78f, 0.3f}, static_cast<int>(3 * sx), static_cast<int>(3 * sx)};
-    for (int r = 0; r < 2; ++r) {
-        mask ink(w, h);
-        for (int i = 0; i < 4; ++i) {
-            text_run letter = type.render(style, std::string(1, rows[r][i]));
-            // The arrangement outgrows the screen, on the right most: the outer letters sit inward.
-            const float inward[4] = {4, 0, 0, -8};
-            float centre = (64 + 128 * i + inward[i]) * sx;
-            stamp(ink, letter.ink, static_cast<int>(centre - letter.ink.w / 2.0f),
-                  static_cast<int>(baselines[r]) - letter.baseline_y);
+    const float sx = w / 512.0f, sy = h / 512.0f, quarter = w / 4.0f;
+    const strip_place shown(553), widest(648);
+    const float safe = 0.9f;  // 5 % of the width from each edge
+    const char* letters_text = "GOODLUCK";
+    const float cap_height = 118 * sy, baseline = 292 * sy;
+    const int ring = static_cast<int>(3 * sx), reach = 2 * ring + 1;
+    text_style style{font_sans_bold_oblique, 100, 100, 0};
+    style.em_y = 100 * cap_height / static_cast<float>(std::max(1, type.render(style, "E").ink.h));
+    text_run letters[8];
+    float lefts[8] = {};  // texture columns within each letter's quarter
+    for (float em_x = 110 * sx; em_x > 20 * sx; em_x -= 0.5f * sx) {
+        style.em_x = em_x;
+        float widths[8], total = 0;  // on screen when fully up
+        for (int i = 0; i < 8; ++i) {
+            letters[i] = type.render(style, std::string(1, letters_text[i]));
+            widths[i] = letters[i].ink.w / quarter * shown.width;
+            total += widths[i];
         }
-        const float top = baselines[r] - cap;
-        lay_title(c, ink, look, [&](int, int y) {
-            float t = (static_cast<float>(y) - top) / cap;
-            return gradient({{0.92f, 1.0f, 0.96f}, {0.45f, 1.0f, 0.6f}, {0.1f, 0.8f, 0.85f}}, t);
-        });
+        // The narrowest gaps that let each pair stand in its strip.
+        bool placed = false;
+        for (float share = 0.25f; share <= 0.8f && !placed; share += 0.01f) {
+            const float gap = share * total / 8, word_gap = 2.2f * gap;
+            // Each bound on a letter's place is a bound on where the word starts.
+            float lo = -safe, hi = safe, at = 0, offsets[8];
+            const float spread = widest.width / shown.width;  // how far columns move apart by then
+            for (int i = 0; i < 8; ++i) {
+                const int k = i / 2;
+                offsets[i] = at;
+                lo = std::max({lo, shown.left(k) + reach / quarter * shown.width - at,
+                               (-safe - widest.left(k)) / spread + shown.left(k) - at});
+                hi = std::min({hi, shown.left(k) + (quarter - reach) / quarter * shown.width - at - widths[i],
+                               (safe - widest.left(k)) / spread + shown.left(k) - at - widths[i]});
+                at += widths[i] + (i == 3 ? word_gap : gap);
+            }
+            if (lo > hi) continue;
+            const float start = std::clamp(-(at - gap) / 2, lo, hi);  // as near the middle as the bounds allow
+            for (int i = 0; i < 8; ++i) lefts[i] = shown.column(i / 2, start + offsets[i], quarter);
+            placed = true;
+        }
+        if (placed) break;
     }
-    const float glints[][3] = {{30, 70, 14},  {230, 60, 10}, {480, 90, 16}, {120, 245, 12}, {395, 250, 18},
-                               {20, 300, 9},  {270, 450, 13}, {492, 440, 10}, {150, 470, 8}, {340, 40, 8}};
+    mask ink(w, h);
+    for (int i = 0; i < 8; ++i)
+        stamp(ink, letters[i].ink, static_cast<int>(quarter * (i / 2) + lefts[i]),
+              static_cast<int>(baseline) - letters[i].baseline_y);
+    int top = 0, bottom = 0;
+    ink_rows(ink, top, bottom);
+    const float span = static_cast<float>(std::max(1, bottom - top));
+    const title_look look{{0.05f, 0.45f, 0.4f}, static_cast<int>(4 * sx), static_cast<int>(7 * sx),
+                          {1.0f, 0.78f, 0.3f}, ring, ring};
+    auto fill = [&](int, int y) {
+        const float t = (static_cast<float>(y) - static_cast<float>(top)) / span;
+        return gradient({{0.92f, 1.0f, 0.96f}, {0.45f, 1.0f, 0.6f}, {0.1f, 0.8f, 0.85f}}, t);
+    };
+    lay_title(c, ink, look, fill);
+    // The reflection, as the logo's: flipped, flattened, fading out.
+    const mirror reflection{static_cast<int>(362 * sy), static_cast<int>(120 * sy), top, bottom};
+    for (int y = 0; y < reflection.rows && reflection.top + y < h; ++y) {
+        const int src = reflection.source(y);
+        if (src < top) break;
+        const float fade = 0.3f * std::pow(1 - static_cast<float>(y) / static_cast<float>(reflection.rows), 1.6f);
+        for (int x = 0; x < w; ++x) {
+            const float a = ink.get(x, src);
+            if (a > 0) c.at(x, reflection.top + y) = c.at(x, reflection.top + y) + fill(x, src) * (a * fade);
+        }
+    }
+    // Glints above and below the word, inside each quarter's middle.
+    const float glints[][3] = {{64, 120, 12}, {200, 100, 9}, {330, 130, 11}, {440, 95, 8},
+                               {100, 470, 8}, {300, 455, 10}, {420, 480, 7}};
     for (const auto& g : glints) add_star(c, g[0] * sx, g[1] * sy, g[2] * sx, tall, rgb{1.0f, 0.9f, 0.6f});
     c.fade_edges(static_cast<int>(6 * sx));
     return c;
