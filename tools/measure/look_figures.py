@@ -18,9 +18,13 @@ line per still or per group of stills, then its summary.
                          (--mark greets), BLACK with them black; per name the
                          WCAG contrast of the letters' mean against the ring
                          4-8 px around them, in the real still
-  flicker DIR [MASKDIR]  mean absolute difference between consecutive frames
-                         (0-255) inside the area where MASKDIR's frames differ
-                         from DIR's (the pylons, marked), or over the whole frame
+  flicker DIR [MASKDIR [REFDIR]]
+                         mean absolute difference between consecutive frames
+                         (0-255) where MASKDIR's frames differ from DIR's in
+                         both frames (the pylons, marked), or over the whole
+                         frame; with REFDIR (the same frames at 3x the size,
+                         --size 1920x1440) less the reference's own change,
+                         box-filtered down: what is left is the crawl
   mark KIND DATA OUT     copies the data folder DATA to OUT with pictures
                          changed for the commands above: pools (the pool
                          picture magenta), pylons (the pylon picture magenta),
@@ -158,27 +162,45 @@ def contrast(real_path, mask_path, black_path):
     return ratio
 
 
-def flicker(frame_dir, mask_dir=None):
+def shrunk(path, shape):
+    """A larger still box-filtered down to shape (a whole factor)."""
+    img = load(path)
+    f = img.shape[0] // shape[0]
+    h, w = shape[0], shape[1]
+    return img[: h * f, : w * f].reshape(h, f, w, f, 3).mean(axis=(1, 3))
+
+
+def flicker(frame_dir, mask_dir=None, reference_dir=None):
     frames = sorted(glob.glob(os.path.join(frame_dir, "*.png")))
     if len(frames) < 2:
         print(f"{frame_dir}: fewer than two frames")
         return 1
-    area = None
-    if mask_dir:
-        area = np.zeros(load(frames[0]).shape[:2], dtype=bool)
-        for f in frames:
-            m = os.path.join(mask_dir, os.path.basename(f))
-            area |= np.abs(load(m) - load(f)).sum(axis=2) > 30
-        area = dilate(area, 2)
-    diffs = []
-    previous = brightness(load(frames[0]))
-    for f in frames[1:]:
-        current = brightness(load(f))
-        d = np.abs(current - previous)
-        diffs.append(d[area].mean() if area is not None else d.mean())
-        previous = current
-    where = f"inside {int(area.sum())} marked pixels" if area is not None else "over the whole frame"
-    print(f"{frame_dir}: {len(frames)} frames, mean frame-to-frame difference {np.mean(diffs):.2f} {where}")
+
+    def marked(f):  # where the marked run differs: the marked surfaces in sight
+        return np.abs(load(os.path.join(mask_dir, os.path.basename(f))) - load(f)).sum(axis=2) > 30
+
+    def change(a, b):  # frame-to-frame change, less the reference's (the camera's own motion)
+        d = brightness(load(b)) - brightness(load(a))
+        if reference_dir:
+            shape = d.shape
+            ra = shrunk(os.path.join(reference_dir, os.path.basename(a)), shape)
+            rb = shrunk(os.path.join(reference_dir, os.path.basename(b)), shape)
+            d = d - (brightness(rb) - brightness(ra))
+        return np.abs(d)
+
+    diffs, pixels = [], 0
+    for a, b in zip(frames, frames[1:]):
+        d = change(a, b)
+        if mask_dir:
+            both = marked(a) & marked(b)  # on the marked surface in both frames
+            pixels += int(both.sum())
+            if both.any():
+                diffs.append(d[both].mean())
+        else:
+            diffs.append(d.mean())
+    where = f"on the marked surfaces ({pixels // max(1, len(diffs))} px a pair)" if mask_dir else "over the whole frame"
+    less = ", less the supersampled reference's" if reference_dir else ""
+    print(f"{frame_dir}: {len(frames)} frames, mean frame-to-frame difference{less} {np.mean(diffs):.2f} {where}")
     return 0
 
 
@@ -189,7 +211,7 @@ def mark(kind, data, out):
     def repaint(name, fn):
         path = os.path.join(out, name)
         img = np.asarray(Image.open(path).convert("RGB"), dtype=np.uint8)
-        Image.fromarray(fn(img).astype(np.uint8)).save(path)
+        Image.fromarray(np.broadcast_to(fn(img), img.shape).astype(np.uint8)).save(path)
     magenta = lambda img: np.broadcast_to(np.array([255, 0, 255], dtype=np.uint8), img.shape)
     if kind == "pools":
         repaint("lampPool.png", lambda img: np.where(img.max(axis=2, keepdims=True) > 40, [255, 0, 255], img))
@@ -223,7 +245,7 @@ def main(argv):
         return 0 if pools(*args) is not None else 1
     if cmd == "contrast" and len(args) == 3:
         return 0 if contrast(*args) is not None else 1
-    if cmd == "flicker" and 1 <= len(args) <= 2:
+    if cmd == "flicker" and 1 <= len(args) <= 3:
         return flicker(*args)
     if cmd == "mark" and len(args) == 3:
         return mark(*args)
