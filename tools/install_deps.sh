@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpulse-dev libmpg123-dev libopenmpt-dev libmp3lame-dev libpng-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
-  libgtest-dev googletest ffmpeg sox valgrind dpkg-dev "$@")
+  libgtest-dev googletest ffmpeg sox valgrind dpkg-dev python3-numpy python3-pil "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -232,8 +232,8 @@ TEST_F(picture_pack, title_pictures_letter_every_strip_and_keep_dark_sides) {
 // scale * (-0.84 + 0.4 k), 0.4 * width_scale wide, a quarter of the picture
 // each) and added where they overlap, clamped as the frame buffer clamps.
 // While every strip is fully up the title must read as one word: seven
-// letters at even gaps, and the overhead wire as bright where strips overlap
-// as elsewhere.
+// letters at even gaps, centred on the rails within 2 pixels, and the
+// overhead wire as bright where strips overlap as elsewhere.
 TEST_F(picture_pack, logo_reads_as_one_evenly_spaced_word_while_fully_up) {
     decoded logo = picture("DAVUDEMO.PNG");
     ASSERT_TRUE(logo.ok);
@@ -282,6 +282,13 @@ TEST_F(picture_pack, logo_reads_as_one_evenly_spaced_word_while_fully_up) {
         }
         EXPECT_GE(narrowest, 6) << "letters run together";
         EXPECT_LE(widest - narrowest, 8) << "gaps from " << narrowest << " to " << widest << " pixels:" << where;
+        // The word stands centred on the rails (row 338) below it.
+        int rail_left = screen_w, rail_right = -1;
+        for (int c = 0; c < screen_w; ++c)
+            if (screen(e, c, 338, 0) >= 0.5f) rail_left = std::min(rail_left, c), rail_right = std::max(rail_right, c);
+        ASSERT_GT(rail_right, rail_left) << "no rails";
+        EXPECT_LE(std::abs((runs.front().first + runs.back().second) - (rail_left + rail_right)), 4)
+            << "word " << runs.front().first << "-" << runs.back().second << ", rails " << rail_left << "-" << rail_right;
         // The sagging wire over the word: its brightest row, column by column.
         std::vector<float> wire;
         for (int c = runs.front().first; c <= runs.back().second; ++c) {

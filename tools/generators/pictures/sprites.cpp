@@ -15,25 +15,28 @@ void centred(int x, int y, int w, int h, float& dx, float& dy) {
 
 }  // namespace
 
-// A white-hot core in a warm halo, a faint blue ring and thin rays; fifty of
-// these are added onto each other, so all but the core stays dim.
+// A light, as it should read however small the sprite is drawn: a white-hot
+// core, a warm halo wide enough to glow across much of the sprite, a faint
+// ring going from blue inside to red outside, and four soft rays. The show
+// draws it without mipmaps, so nothing in it is a thin line: at a distance
+// every feature still lands on some of the few texels sampled. Fifty of these
+// are added onto each other and onto black, so all but the core stays dim.
 canvas paint_flare(typesetter&, int w, int h, int) {
     canvas c(w, h);
-    const float px = w / 2.0f;  // pixels per radius, for ray widths
     c.fill([&](int x, int y) {
         float dx, dy;
         centred(x, y, w, h, dx, dy);
-        float r = std::sqrt(dx * dx + dy * dy);
-        float core = std::exp(-(r / 0.13f) * (r / 0.13f));
-        float halo = 0.45f * std::exp(-(r / 0.26f) * (r / 0.26f)) + 0.08f * std::exp(-r / 0.3f);
-        float ring = 0.085f * std::exp(-((r - 0.66f) / 0.035f) * ((r - 0.66f) / 0.035f));
-        float along = std::pow(clamp01(1 - r), 3.0f);
-        auto ray = [&](float dist_px, float width) { return std::exp(-(dist_px / width) * (dist_px / width)); };
-        float rays = 0.5f * along * (ray(std::fabs(dy) * px, 1.0f) + ray(std::fabs(dx) * px, 1.0f)) +
-                     0.2f * along * (ray(std::fabs(dx - dy) * px * 0.7071f, 0.8f) +
-                                     ray(std::fabs(dx + dy) * px * 0.7071f, 0.8f));
-        rgb light = rgb{1, 1, 1} * (core + rays) + rgb{1.0f, 0.88f, 0.7f} * halo + rgb{0.55f, 0.7f, 1.0f} * ring;
-        return light * smoothstep(0.96f, 0.8f, r);
+        const float r = std::sqrt(dx * dx + dy * dy);
+        auto bell = [](float v, float width) { return std::exp(-(v / width) * (v / width)); };
+        const float core = bell(r, 0.1f);
+        const float halo = 0.75f * bell(r, 0.2f) + 0.35f * bell(r, 0.45f);
+        const rgb ring = rgb{0.35f, 0.55f, 1.0f} * (0.08f * bell(r - 0.6f, 0.045f)) +
+                         rgb{1.0f, 0.45f, 0.35f} * (0.07f * bell(r - 0.69f, 0.045f));
+        const float along = std::pow(clamp01(1 - r), 2.0f);
+        const float rays = 0.3f * along * (bell(dy, 0.045f) + bell(dx, 0.045f)) +
+                           0.12f * along * (bell((dx - dy) * 0.7071f, 0.035f) + bell((dx + dy) * 0.7071f, 0.035f));
+        const rgb light = rgb{1, 1, 1} * (core + rays) + rgb{1.0f, 0.84f, 0.62f} * halo + ring;
+        return light * smoothstep(0.97f, 0.82f, r);
     });
     c.fade_edges(2);
     return c;

@@ -33,6 +33,10 @@ void paint_wire(mask& m, float from_x, float span, float y_fixed, float sag, flo
 
 // Power lines: a lattice pylon against the night sky, its wires sagging off
 // to the next pylon one picture-width along; the steel catches the street light.
+// The masts show the picture's middle, seen mostly from afar and drawn without
+// mipmaps: the bracing is a few broad, soft-edged members before a dim
+// backing, so no line is thin or hard enough to break into dashes that change
+// from frame to frame.
 canvas elektrik(typesetter&, int w, int h) {
     const float k = w / 256.0f;
     canvas c(w, h);
@@ -41,18 +45,21 @@ canvas elektrik(typesetter&, int w, int h) {
         float sky = 0.5f + 0.5f * std::cos(2 * pi * v);
         rgb base = mix(rgb{0.03f, 0.04f, 0.08f}, rgb{0.06f, 0.08f, 0.14f}, sky);
         float cloud = smoothstep(0.45f, 0.8f, fbm(u, v, 4, 5, 3));
-        return mix(base, rgb{0.16f, 0.17f, 0.22f}, cloud * 0.6f);
+        // The masts' faces show the middle columns: there the lattice stands
+        // before a dim backing, not the black sky, to keep its contrast moderate.
+        const float backing = smoothstep(0.135f, 0.115f, std::fabs(u - 0.5f));
+        return mix(mix(base, rgb{0.16f, 0.17f, 0.22f}, cloud * 0.6f), rgb{0.19f, 0.2f, 0.23f}, backing);
     });
     mask steel(w, h), lines(w, h);
     const float cx = w / 2.0f, top = 18 * k, foot = static_cast<float>(h), spread_top = 9 * k, spread_foot = 52 * k;
     auto leg_x = [&](float y, float side) { return cx + side * lerp(spread_top, spread_foot, (y - top) / (foot - top)); };
-    for (float side : {-1.0f, 1.0f}) paint_stroke(steel, leg_x(top, side), top, leg_x(foot, side), foot, 2.0f * k, 3.2f * k);
+    for (float side : {-1.0f, 1.0f}) paint_stroke(steel, leg_x(top, side), top, leg_x(foot, side), foot, 3.5f * k, 4.5f * k);
     // Cross bracing between the legs, panel by panel.
-    for (float y = top + 10 * k; y < foot - 4 * k; y += 26 * k) {
-        float y2 = std::min(foot, y + 26 * k);
-        paint_stroke(steel, leg_x(y, -1), y, leg_x(y2, 1), y2, 1.0f * k, 1.0f * k);
-        paint_stroke(steel, leg_x(y, 1), y, leg_x(y2, -1), y2, 1.0f * k, 1.0f * k);
-        paint_stroke(steel, leg_x(y, -1), y, leg_x(y, 1), y, 1.1f * k, 1.1f * k);
+    for (float y = top + 10 * k; y < foot - 4 * k; y += 52 * k) {
+        float y2 = std::min(foot, y + 52 * k);
+        paint_stroke(steel, leg_x(y, -1), y, leg_x(y2, 1), y2, 3.0f * k, 3.0f * k);
+        paint_stroke(steel, leg_x(y, 1), y, leg_x(y2, -1), y2, 3.0f * k, 3.0f * k);
+        paint_stroke(steel, leg_x(y, -1), y, leg_x(y, 1), y, 3.0f * k, 3.0f * k);
     }
     // Cross arms with hanging insulators; each tip carries a wire.
     const float arms[][2] = {{54, 64}, {100, 52}};  // height, half reach
@@ -70,7 +77,9 @@ canvas elektrik(typesetter&, int w, int h) {
     }
     paint_wire(lines, cx, static_cast<float>(w), top, 26 * k, 0.7f * k);  // earth wire from peak to peak
     c.over(lines, rgb{0.42f, 0.43f, 0.48f});
-    c.over(steel, [&](int x, int) { return mix(rgb{0.5f, 0.52f, 0.56f}, rgb{0.82f, 0.84f, 0.88f}, x < cx ? 0.2f : 0.8f); });
+    c.over(blur(steel, static_cast<int>(2 * k), true), [&](int x, int) {
+        return mix(rgb{0.5f, 0.52f, 0.56f}, rgb{0.74f, 0.76f, 0.8f}, x < cx ? 0.2f : 0.8f);
+    });
     return c;
 }
 

@@ -1,5 +1,7 @@
 // The lettered pictures: the title logo, the good-luck picture and the three greet pictures.
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "tools/generators/pictures/pictures.h"
 
@@ -71,12 +73,13 @@ namespace {
 // from the first beat on by 0.0005 and 0.0012 a step: neighbouring strips
 // overlap by (1 - scale / width_scale) of a strip. The whole word is up from
 // about step 263 to step 413 after that beat (8.1 s to 10.2 s of the show),
-// an overlap of 14 % to 19 %; the picture is laid out for the middle of that.
+// an overlap of 14 % to 19 %; the picture is laid out a little past the middle
+// of that, which keeps the gaps across strips even to the end.
 float strip_overlap_at(int step) {
     return 1.0f - (1.0f + 0.0005f * static_cast<float>(step)) / (1.0f + 0.0012f * static_cast<float>(step));
 }
 int logo_overlap(int strip) {
-    return static_cast<int>(std::lround(strip * 0.5f * (strip_overlap_at(263) + strip_overlap_at(413))));
+    return static_cast<int>(std::lround(strip * (0.4f * strip_overlap_at(263) + 0.6f * strip_overlap_at(413))));
 }
 
 // Reflected rows: row y of the reflection shows row source(y) of the word,
@@ -93,19 +96,19 @@ struct mirror {
 // it (four strips less three overlaps wide) and then cut into the strips: each
 // strip takes its stretch of the view, and where neighbours overlap they share
 // the light, fading over from one to the other, so the wires and rails run on
-// evenly. Letters are never shared: each belongs whole to one strip (two, two,
-// two and one), so it stays sharp however far the overlap drifts, and the
-// letters sit at even gaps across the whole word. Sparks of the overhead line
-// fill the room after the last letter.
+// evenly. The word stands centred on the rails at even gaps; every letter but
+// the middle one belongs whole to one strip, so it stays sharp however far the
+// overlap drifts. Sparks of the overhead line fill the room after the word.
 canvas paint_logo(typesetter& type, int w, int h, int) {
     const float sx = w / 512.0f, sy = h / 512.0f;
     const int strip = w / 4, overlap = logo_overlap(strip), view_w = w - 3 * overlap;
     auto strip_left = [&](int k) { return k * (strip - overlap); };  // in the view
 
-    // The word: one size, even gaps, each letter inside its strip's stretch
-    // with its ring (reach) clear of the stretch's ends.
+    // The word: one size, even gaps, centred in the view, each letter inside
+    // its strip's stretch with its ring (reach) clear of the stretch's ends.
+    // Which strip holds which letters is chosen with the size: the largest
+    // letters that some split into strips lets stand centred.
     const char* word = "TRAMVEL";
-    const int owner[7] = {0, 0, 1, 1, 2, 2, 3};
     const float gap = 12 * sx, cap_height = 118 * sy, baseline = 292 * sy, margin = 14 * sx;
     const int ring_gap = static_cast<int>(3 * sx), ring_width = static_cast<int>(3 * sx);
     const float reach = static_cast<float>(ring_gap + ring_width + 1);
@@ -114,28 +117,54 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
     float width_at_100[7];
     for (int k = 0; k < 7; ++k)
         width_at_100[k] = static_cast<float>(std::max(1, type.render(style, std::string(1, word[k])).ink.w));
-    // Where the word may start, for letter widths w[]: the tightest bounds.
-    auto start_range = [&](const float* widths, float& lo, float& hi) {
+    // Letter k lies in strips first[k]..last[k]: one strip, or two for the
+    // middle letter, which then crosses their overlap and fades over from one
+    // to the other there (no split lets seven letters stand centred with a
+    // gap at the middle strips' meeting).
+    struct split {
+        int first[7], last[7];
+    };
+    // Where the word may start, for letter widths w[] and a split: the tightest bounds.
+    auto start_range = [&](const float* widths, const split& o, float& lo, float& hi) {
         lo = margin + reach;
-        hi = 1e9f;
+        hi = view_w - margin - reach;
         float at = 0;  // left of letter k relative to the start
         for (int k = 0; k < 7; ++k) {
-            const float right = at + widths[k];
-            if (k == 6) hi = std::min(hi, view_w - margin - reach - right);
-            else if (owner[k + 1] != owner[k]) {
-                hi = std::min(hi, strip_left(owner[k]) + strip - reach - right);
-                lo = std::max(lo, strip_left(owner[k + 1]) + reach - (right + gap));
-            }
-            at = right + gap;
+            lo = std::max(lo, strip_left(o.first[k]) + reach - at);
+            hi = std::min(hi, strip_left(o.last[k]) + strip - reach - (at + widths[k]));
+            at += widths[k] + gap;
         }
+        hi = std::min(hi, view_w - margin - reach - (at - gap));
     };
-    // The widest letters that leave a few pixels of play, the word as near the middle as they allow.
-    float em_x = 120 * sx, lo = 0, hi = -1;
-    for (; em_x > 20 * sx; em_x -= 0.5f * sx) {
-        float widths[7];
-        for (int k = 0; k < 7; ++k) widths[k] = width_at_100[k] * em_x / 100 + 1;
-        start_range(widths, lo, hi);
-        if (hi - lo >= 4 * sx) break;
+    // Every split of the seven letters into four runs, one strip each, and the
+    // same with the middle letter shared when it ends its strip's run.
+    std::vector<split> splits;
+    for (int a = 1; a < 7; ++a)
+        for (int b = a + 1; b < 7; ++b)
+            for (int c = b + 1; c < 7; ++c) {
+                split o{};
+                for (int k = 0; k < 7; ++k) o.first[k] = o.last[k] = (k >= a) + (k >= b) + (k >= c);
+                splits.push_back(o);
+                if (o.first[4] == o.first[3] + 1) {
+                    o.last[3] = o.first[4];
+                    splits.push_back(o);
+                }
+            }
+    split chosen = splits.front();
+    float em_x = 120 * sx;
+    for (bool found = false; !found && em_x > 20 * sx; em_x -= 0.25f * sx) {
+        float widths[7], total = 6 * gap;
+        for (int k = 0; k < 7; ++k) total += widths[k] = width_at_100[k] * em_x / 100 + 1;
+        const float centred = (view_w - total) / 2;
+        for (const split& o : splits) {
+            float lo, hi;
+            start_range(widths, o, lo, hi);
+            if (centred < lo + 1 || centred > hi - 1) continue;
+            chosen = o;
+            found = true;
+            break;
+        }
+        if (found) break;
     }
     style.em_x = em_x;
     text_run letters[7];
@@ -144,16 +173,15 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
         letters[k] = type.render(style, std::string(1, word[k]));
         widths[k] = static_cast<float>(letters[k].ink.w);
     }
-    start_range(widths, lo, hi);
     float total = 6 * gap;
     for (float v : widths) total += v;
-    const float start = std::clamp((view_w - total) / 2, lo + 1, std::max(lo + 1, hi - 1));
+    const float start = (view_w - total) / 2;
     mask ink(view_w, h), owned_ink[4] = {mask(view_w, h), mask(view_w, h), mask(view_w, h), mask(view_w, h)};
     float at = start, word_right = start;
     for (int k = 0; k < 7; ++k) {
         const int x = static_cast<int>(std::lround(at)), y = static_cast<int>(baseline) - letters[k].baseline_y;
         stamp(ink, letters[k].ink, x, y);
-        stamp(owned_ink[owner[k]], letters[k].ink, x, y);
+        if (chosen.first[k] == chosen.last[k]) stamp(owned_ink[chosen.first[k]], letters[k].ink, x, y);
         word_right = at + widths[k];
         at = word_right + gap;
     }
@@ -254,35 +282,102 @@ canvas paint_logo(typesetter& type, int w, int h, int) {
     return out;
 }
 
-// "GOOD" over "LUCK", one letter to each quarter of the picture, so the strips
-// that replace the logo bring whole letters; glints scattered between.
+namespace {
+
+// Where the logo effect shows a column of the picture, n steps after its first
+// beat: strip k's left edge and width in screen units (-1..1 across).
+struct strip_place {
+    float scale, width;
+    explicit strip_place(int step)
+        : scale(1.0f + 0.0005f * static_cast<float>(step)), width(0.4f * (1.0f + 0.0012f * static_cast<float>(step))) {}
+    float left(int k) const { return scale * (-0.84f + 0.4f * static_cast<float>(k)); }
+    // Screen x of column col (0..quarter) of strip k, and back.
+    float screen(int k, float col, float quarter) const { return left(k) + col / quarter * width; }
+    float column(int k, float x, float quarter) const { return (x - left(k)) / width * quarter; }
+};
+
+}  // namespace
+
+// "GOOD LUCK" on one line, made as the logo's pair: the same face, cap height
+// and baseline, so while the strips swap one picture for the other the halves
+// line up. Each strip brings two whole letters (GO, OD, LU, CK), the space
+// between the words falling where the middle strips meet. The letters are
+// placed for the screen: evenly spaced and centred when the picture is fully
+// up (about step 553 after the first beat, 12.2 s), and the outer ones still
+// 5 % of the width inside the screen's edges when the strips have spread the
+// furthest (step 648, 13.56 s, as the picture fades out). A reflection below
+// and a few glints between the letters.
 canvas paint_good_luck(typesetter& type, int w, int h, int) {
     canvas c(w, h);
-    const float sx = w / 512.0f, sy = h / 512.0f;
-    const text_style style{font_sans_bold, 88 * sx, 112 * tall * sy, 0};
-    const char* rows[2] = {"GOOD", "LUCK"};
-    const float baselines[2] = {205 * sy, 410 * sy};
-    const float cap = 0.73f * style.em_y;
-    const title_look look{{0.05f, 0.45f, 0.4f}, static_cast<int>(4 * sx), static_cast<int>(8 * sx),
-                          {1.0f, 0.78f, 0.3f}, static_cast<int>(3 * sx), static_cast<int>(3 * sx)};
-    for (int r = 0; r < 2; ++r) {
-        mask ink(w, h);
-        for (int i = 0; i < 4; ++i) {
-            text_run letter = type.render(style, std::string(1, rows[r][i]));
-            // The arrangement outgrows the screen, on the right most: the outer letters sit inward.
-            const float inward[4] = {4, 0, 0, -8};
-            float centre = (64 + 128 * i + inward[i]) * sx;
-            stamp(ink, letter.ink, static_cast<int>(centre - letter.ink.w / 2.0f),
-                  static_cast<int>(baselines[r]) - letter.baseline_y);
+    const float sx = w / 512.0f, sy = h / 512.0f, quarter = w / 4.0f;
+    const strip_place shown(553), widest(648);
+    const float safe = 0.9f;  // 5 % of the width from each edge
+    const char* letters_text = "GOODLUCK";
+    const float cap_height = 118 * sy, baseline = 292 * sy;
+    const int ring = static_cast<int>(3 * sx), reach = 2 * ring + 1;
+    text_style style{font_sans_bold_oblique, 100, 100, 0};
+    style.em_y = 100 * cap_height / static_cast<float>(std::max(1, type.render(style, "E").ink.h));
+    text_run letters[8];
+    float lefts[8] = {};  // texture columns within each letter's quarter
+    for (float em_x = 110 * sx; em_x > 20 * sx; em_x -= 0.5f * sx) {
+        style.em_x = em_x;
+        float widths[8], total = 0;  // on screen when fully up
+        for (int i = 0; i < 8; ++i) {
+            letters[i] = type.render(style, std::string(1, letters_text[i]));
+            widths[i] = letters[i].ink.w / quarter * shown.width;
+            total += widths[i];
         }
-        const float top = baselines[r] - cap;
-        lay_title(c, ink, look, [&](int, int y) {
-            float t = (static_cast<float>(y) - top) / cap;
-            return gradient({{0.92f, 1.0f, 0.96f}, {0.45f, 1.0f, 0.6f}, {0.1f, 0.8f, 0.85f}}, t);
-        });
+        // The narrowest gaps that let each pair stand in its strip.
+        bool placed = false;
+        for (float share = 0.25f; share <= 0.8f && !placed; share += 0.01f) {
+            const float gap = share * total / 8, word_gap = 2.2f * gap;
+            // Each bound on a letter's place is a bound on where the word starts.
+            float lo = -safe, hi = safe, at = 0, offsets[8];
+            const float spread = widest.width / shown.width;  // how far columns move apart by then
+            for (int i = 0; i < 8; ++i) {
+                const int k = i / 2;
+                offsets[i] = at;
+                lo = std::max({lo, shown.left(k) + reach / quarter * shown.width - at,
+                               (-safe - widest.left(k)) / spread + shown.left(k) - at});
+                hi = std::min({hi, shown.left(k) + (quarter - reach) / quarter * shown.width - at - widths[i],
+                               (safe - widest.left(k)) / spread + shown.left(k) - at - widths[i]});
+                at += widths[i] + (i == 3 ? word_gap : gap);
+            }
+            if (lo > hi) continue;
+            const float start = std::clamp(-(at - gap) / 2, lo, hi);  // as near the middle as the bounds allow
+            for (int i = 0; i < 8; ++i) lefts[i] = shown.column(i / 2, start + offsets[i], quarter);
+            placed = true;
+        }
+        if (placed) break;
     }
-    const float glints[][3] = {{30, 70, 14},  {230, 60, 10}, {480, 90, 16}, {120, 245, 12}, {395, 250, 18},
-                               {20, 300, 9},  {270, 450, 13}, {492, 440, 10}, {150, 470, 8}, {340, 40, 8}};
+    mask ink(w, h);
+    for (int i = 0; i < 8; ++i)
+        stamp(ink, letters[i].ink, static_cast<int>(quarter * (i / 2) + lefts[i]),
+              static_cast<int>(baseline) - letters[i].baseline_y);
+    int top = 0, bottom = 0;
+    ink_rows(ink, top, bottom);
+    const float span = static_cast<float>(std::max(1, bottom - top));
+    const title_look look{{0.05f, 0.45f, 0.4f}, static_cast<int>(4 * sx), static_cast<int>(7 * sx),
+                          {1.0f, 0.78f, 0.3f}, ring, ring};
+    auto fill = [&](int, int y) {
+        const float t = (static_cast<float>(y) - static_cast<float>(top)) / span;
+        return gradient({{0.92f, 1.0f, 0.96f}, {0.45f, 1.0f, 0.6f}, {0.1f, 0.8f, 0.85f}}, t);
+    };
+    lay_title(c, ink, look, fill);
+    // The reflection, as the logo's: flipped, flattened, fading out.
+    const mirror reflection{static_cast<int>(362 * sy), static_cast<int>(120 * sy), top, bottom};
+    for (int y = 0; y < reflection.rows && reflection.top + y < h; ++y) {
+        const int src = reflection.source(y);
+        if (src < top) break;
+        const float fade = 0.3f * std::pow(1 - static_cast<float>(y) / static_cast<float>(reflection.rows), 1.6f);
+        for (int x = 0; x < w; ++x) {
+            const float a = ink.get(x, src);
+            if (a > 0) c.at(x, reflection.top + y) = c.at(x, reflection.top + y) + fill(x, src) * (a * fade);
+        }
+    }
+    // Glints above and below the word, inside each quarter's middle.
+    const float glints[][3] = {{64, 120, 12}, {200, 100, 9}, {330, 130, 11}, {440, 95, 8},
+                               {100, 470, 8}, {300, 455, 10}, {420, 480, 7}};
     for (const auto& g : glints) add_star(c, g[0] * sx, g[1] * sy, g[2] * sx, tall, rgb{1.0f, 0.9f, 0.6f});
     c.fade_edges(static_cast<int>(6 * sx));
     return c;
@@ -304,52 +399,54 @@ const greet_set greet_sets[3] = {
 
 }  // namespace
 
-// Four strips of "thanks <name>": a wide bold name, a light "thanks" before it
-// and a streak of light through the strip, all kept inside the strip's rows.
+// Four strips of thanks, each a large bold name in white with a small
+// "thanks" above its left end and a thin streak of the picture's colour out to
+// the sides, all kept inside the strip's rows. The strips are added onto
+// bright clouds (black adds nothing, so no dark halo can help): the name is
+// full white with no glow around it, so it stands above the clouds by all the
+// light the strip has. As a strip comes near it widens and only its middle
+// stays on screen, so the name keeps to the middle 44 % of the width.
 canvas paint_greets(typesetter& type, int w, int h, int variant) {
     canvas c(w, h);
     const greet_set& set = greet_sets[std::clamp(variant, 0, 2)];
     const float sy = h / 256.0f, sx = w / 512.0f;
     const int rows = static_cast<int>(greet_strip_rows * sy);
+    const float widest = 0.44f * static_cast<float>(w);
+    text_style name_style{font_sans_bold, 100, 100, 2 * sx};
+    name_style.em_y = 100 * 30 * sy / static_cast<float>(std::max(1, type.render(name_style, "E").ink.h));
+    name_style.em_x = 1.1f * name_style.em_y;
     for (int j = 0; j < 4; ++j) {
         const int band_top = j * rows, band_bottom = band_top + rows;
-        text_style name_style{font_sans_bold, 62 * sx, 46 * sy, 1.5f * sx};
-        text_style thanks_style{font_sans, 24 * sx, 22 * sy, 0.5f * sx};
-        text_run name = type.render(name_style, set.names[j]);
-        if (name.ink.w > static_cast<int>(360 * sx)) {  // long names narrow, never shrink in height
-            name_style.em_x *= 360 * sx / static_cast<float>(name.ink.w);
-            name = type.render(name_style, set.names[j]);
+        text_style style = name_style;
+        text_run name = type.render(style, set.names[j]);
+        if (name.ink.w > static_cast<int>(widest)) {  // long names narrow, never shrink in height
+            style.em_x *= widest / static_cast<float>(name.ink.w);
+            style.tracking *= widest / static_cast<float>(name.ink.w);
+            name = type.render(style, set.names[j]);
         }
-        text_run thanks = type.render(thanks_style, "thanks");
-        const int gap = static_cast<int>(12 * sx);
-        const int total = thanks.ink.w + gap + name.ink.w;
-        const int left = (w - total) / 2, baseline = band_top + static_cast<int>(40 * sy);
+        text_run thanks = type.render({font_sans_bold, 13 * sx, 13 * sy, 0.5f * sx}, "thanks");
+        const int left = (w - name.ink.w) / 2, baseline = band_top + static_cast<int>(45 * sy);
         mask name_ink(w, h), thanks_ink(w, h);
-        stamp(thanks_ink, thanks.ink, left, baseline - thanks.baseline_y);
-        stamp(name_ink, name.ink, left + thanks.ink.w + gap, baseline - name.baseline_y);
+        stamp(name_ink, name.ink, left, baseline - name.baseline_y);
+        stamp(thanks_ink, thanks.ink, left, band_top + static_cast<int>(12 * sy) - thanks.baseline_y);
 
         // Nothing may reach a neighbouring strip: light fades to nothing at the band's edges.
         auto in_band = [&](int y) {
-            return smoothstep(static_cast<float>(band_top), band_top + 4 * sy, static_cast<float>(y)) *
-                   smoothstep(static_cast<float>(band_bottom), band_bottom - 4 * sy, static_cast<float>(y));
+            return smoothstep(static_cast<float>(band_top), band_top + 3 * sy, static_cast<float>(y)) *
+                   smoothstep(static_cast<float>(band_bottom), band_bottom - 3 * sy, static_cast<float>(y));
         };
+        // The streak runs at the name's baseline, only beside the name.
         mask streak(w, h);
-        const float mid = band_top + rows * 0.55f;
-        paint(streak, 0, mid - 3, static_cast<float>(w), mid + 3, [&](float x, float y) {
-            float u = std::fabs(x / w * 2 - 1);
-            return std::fabs(y - mid) - 1.4f * sy * (1 - u * u);
+        const float mid = baseline + 2.5f * sy, half = name.ink.w / 2.0f + 14 * sx;
+        paint(streak, 0, mid - 3, static_cast<float>(w), mid + 3, [&](float, float y) {
+            return std::fabs(y - mid) - 0.8f * sy;
         });
-        mask glow = blur(grow(name_ink, static_cast<int>(2 * sx)), static_cast<int>(3 * sx));
-        c.add(blur(streak, static_cast<int>(2 * sy)), [&](int x, int y) {
-            float u = std::fabs((x + 0.5f) / w * 2 - 1);
-            return set.hue * (in_band(y) * (1 - u) * 1.2f);
+        c.add(blur(streak, static_cast<int>(sy)), [&](int x, int y) {
+            const float from_name = std::fabs(x + 0.5f - w / 2.0f) - half;
+            return set.hue * (in_band(y) * smoothstep(0, 20 * sx, from_name) * 0.9f);
         });
-        c.add(glow, [&](int, int y) { return set.hue * (0.75f * in_band(y)); });
-        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.25f));
-        c.over(name_ink, [&](int, int y) {
-            float t = (static_cast<float>(y) - (baseline - 36 * sy)) / (47 * sy);
-            return gradient({{1, 1, 1}, {1, 1, 1}, mix(set.hue, rgb{1, 1, 1}, 0.35f)}, t);
-        });
+        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.3f));
+        c.over(name_ink, rgb{1, 1, 1});
     }
     c.fade_edges(2);
     return c;

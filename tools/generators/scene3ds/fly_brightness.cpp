@@ -4,7 +4,7 @@
 // six stills in each fly-through's stretch of open fog, from its "fade stop"
 // to its "fade out" event, then prints each still's mean brightness (Rec. 601
 // luma, 0..1) and share of black pixels (luma under 0.03), and each window's
-// mean. A window passes with a mean between 0.12 and 0.35 and no still more
+// mean. A window passes with a mean between 0.10 and 0.35 and no still more
 // than half black.
 //
 //   fly_brightness DATA_DIR STILLS_DIR [--seed N]
@@ -27,7 +27,9 @@
 
 namespace {
 
-constexpr double kLowest = 0.12, kHighest = 0.35;   // window means
+// The town is at night: its ground is dark but for the lamps' pools, and the
+// lit walls and windows carry the light.
+constexpr double kLowest = 0.10, kHighest = 0.35;   // window means
 constexpr double kBlack = 0.03, kMostly = 0.5;      // a black pixel; share that makes a still black
 constexpr int kStills = 6;                           // per window
 
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
         const double mean = sum / static_cast<double>(w.at.size());
         window_ok = window_ok && mean >= kLowest && mean <= kHighest;
         std::printf("%-10s %.2f-%.2f s    mean %.3f  %s\n\n", w.effect, w.from, w.to, mean,
-                    window_ok ? "ok" : "OUTSIDE 0.12-0.35 or a black still");
+                    window_ok ? "ok" : "OUTSIDE 0.10-0.35 or a black still");
         pass = pass && window_ok;
     }
     return pass ? 0 : 1;

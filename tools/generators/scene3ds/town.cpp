@@ -158,12 +158,12 @@ const char* const RODS = "Rods";
 std::vector<material_desc> town_materials() {
     // name, ambient, diffuse, specular, transparency, map (8.3, mixed case)
     return {
-        {GRASS, {130, 150, 130}, {125, 140, 115}, {0, 0, 0}, 0, "TRAVA.png"},
-        {ASPHALT, {70, 70, 80}, {80, 80, 90}, {10, 10, 10}, 0, ""},
+        {GRASS, {100, 120, 100}, {165, 185, 150}, {0, 0, 0}, 0, "TRAVA.png"},
+        {ASPHALT, {30, 30, 36}, {100, 100, 112}, {10, 10, 10}, 0, ""},
         {MARKING, {150, 150, 140}, {140, 140, 130}, {10, 10, 10}, 0, ""},
-        {WALL[0], {255, 250, 240}, {95, 95, 95}, {10, 10, 10}, 0, "Mesto.PNG"},
-        {WALL[1], {255, 235, 205}, {105, 92, 78}, {10, 10, 10}, 0, "MESTO.png"},
-        {WALL[2], {225, 235, 255}, {82, 88, 105}, {10, 10, 10}, 0, "mesto.PNG"},
+        {WALL[0], {255, 250, 240}, {150, 150, 150}, {10, 10, 10}, 0, "Mesto.PNG"},
+        {WALL[1], {255, 235, 205}, {165, 145, 122}, {10, 10, 10}, 0, "MESTO.png"},
+        {WALL[2], {225, 235, 255}, {130, 140, 165}, {10, 10, 10}, 0, "mesto.PNG"},
         {ROOF, {90, 40, 30}, {80, 36, 28}, {15, 10, 10}, 0, ""},
         {FLAT_ROOF, {60, 60, 68}, {55, 55, 60}, {5, 5, 5}, 0, ""},
         {WOOD, {110, 100, 90}, {85, 78, 70}, {10, 10, 10}, 0, "Wood.PNG"},
@@ -178,18 +178,55 @@ std::vector<material_desc> town_materials() {
     };
 }
 
-// Ground: a grid of 50-unit cells (fine enough for per-vertex lighting to
-// show pools of lamp light), grass or asphalt per cell, plus lane markings.
+vec3 local_point(float cx, float cy, int facing, float along, float across, float z) {
+    switch (facing) {
+    case 0: return {cx + across, cy + along, z};
+    case 1: return {cx + along, cy + across, z};
+    case 2: return {cx - across, cy + along, z};
+    default: return {cx + along, cy - across, z};
+    }
+}
+
+struct lamp_place {
+    float x, y;
+    int facing;     // the arm reaches over the street this way
+    bool warm;
+};
+const lamp_place LAMPS[] = {
+    {-300, 60, 3, true},   {60, -60, 2, false},  {340, -300, 0, true}, {-60, -560, 0, false},
+    {-200, -480, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
+};
+
+// Each lamp's light hangs low under its head, so that it falls steeply on the
+// ground only near the lamp (the lights have no falloff with distance: far
+// away they only graze the ground) and leaves a pool there.
+const float LAMP_LIGHT_HEIGHT = 16.0f;
+vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0, 25, GROUND + LAMP_LIGHT_HEIGHT); }
+
+// Ground: a grid of 50-unit cells, grass or asphalt per cell, plus lane
+// markings. Around each lamp's light the cells are cut into 12.5-unit
+// quads, fine enough for per-vertex lighting to draw the pool of light.
 named_mesh ground() {
     mesh_builder b;
-    const float step = 50.0f, tile = 100.0f;
+    const float step = 50.0f, tile = 100.0f, reach = 75.0f;
     for (int j = 0; j < 30; ++j)
         for (int i = 0; i < 30; ++i) {
-            const float x0 = -750 + i * step, y0 = -750 + j * step, x1 = x0 + step, y1 = y0 + step;
+            const float x0 = -750 + i * step, y0 = -750 + j * step;
             bool street = false;
             for (const rect& s : STREETS) street = street || s.contains(x0 + step / 2, y0 + step / 2);
-            b.quad(street ? ASPHALT : GRASS, {x0, y0, GROUND}, {x1, y0, GROUND}, {x1, y1, GROUND},
-                   {x0, y1, GROUND}, x0 / tile, y0 / tile, x1 / tile, y1 / tile);
+            bool near_lamp = false;
+            for (const lamp_place& l : LAMPS) {
+                const vec3 p = lamp_light(l);
+                near_lamp = near_lamp || (std::fabs(x0 + step / 2 - p.x) < reach && std::fabs(y0 + step / 2 - p.y) < reach);
+            }
+            const int cuts = near_lamp ? 4 : 1;
+            const float d = step / cuts;
+            for (int v = 0; v < cuts; ++v)
+                for (int u = 0; u < cuts; ++u) {
+                    const float a0 = x0 + u * d, b0 = y0 + v * d, a1 = a0 + d, b1 = b0 + d;
+                    b.quad(street ? ASPHALT : GRASS, {a0, b0, GROUND}, {a1, b0, GROUND}, {a1, b1, GROUND},
+                           {a0, b1, GROUND}, a0 / tile, b0 / tile, a1 / tile, b1 / tile);
+                }
         }
     // Dashed centre lines, kept off the crossings.
     const float lift = GROUND + 0.4f;
@@ -295,15 +332,6 @@ void local_box(mesh_builder& b, const char* material, float cx, float cy, int fa
     default: x0 = cx + a0, x1 = cx + a1, y0 = cy - c1, y1 = cy - c0; break;
     }
     b.box(material, {x0, y0, z0}, {x1, y1, z1}, tile, bottom);
-}
-
-vec3 local_point(float cx, float cy, int facing, float along, float across, float z) {
-    switch (facing) {
-    case 0: return {cx + across, cy + along, z};
-    case 1: return {cx + along, cy + across, z};
-    case 2: return {cx - across, cy + along, z};
-    default: return {cx + along, cy - across, z};
-    }
 }
 
 const float SIDEWALK = 25.0f;
@@ -433,16 +461,6 @@ named_mesh benches() {
     return {"Furniture", b.finish()};
 }
 
-struct lamp_place {
-    float x, y;
-    int facing;     // the arm reaches over the street this way
-    bool warm;
-};
-const lamp_place LAMPS[] = {
-    {-300, 60, 3, true},   {60, -60, 2, false},  {340, -300, 0, true}, {-60, -560, 0, false},
-    {-200, -480, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
-};
-
 // A lamp: pole, arm and a glowing head; its light hangs just below the head,
 // so the head's underside is lit by it.
 void lamp(mesh_builder& b, const lamp_place& l) {
@@ -451,7 +469,6 @@ void lamp(mesh_builder& b, const lamp_place& l) {
     local_box(b, LAMP, l.x, l.y, l.facing, -9, 9, 16, 34, -7, 3, 18.0f, true);
 }
 
-vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0, 25, -19); }
 
 // Power lines: pylons at the given x (kept off the crossings) along y, each
 // with a cross-arm over the street, and two cables from pylon to pylon.
