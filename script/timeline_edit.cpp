@@ -213,7 +213,8 @@ bool timeline_edit::load(const std::string& text, const std::string& name, std::
     if (!parse_script(text, name, fresh, error)) return false;
     script_ = std::move(fresh);
     name_ = name;
-    history_.assign(1, format_script(script_.tables()));
+    // The file as it is: edits change only their own lines of it.
+    history_.assign(1, text);
     at_ = 0;
     group_started_ = false;
     return true;
@@ -255,7 +256,7 @@ bool timeline_edit::judge(const std::function<bool(show_script&, std::string&)>&
     show_script work;
     if (!parse_script(from, name_, work, error)) return false;  // a text of the history always reads
     if (!change(work, error)) return false;
-    text = format_script(work.tables(), static_cast<int>(work.schedule.size()));
+    text = format_script(work);
     if (!parse_script(text, name_, out, error)) return false;
     if (!same_tables(work, out)) {
         error = name_ + ": the edit would not read back as it was made";
@@ -338,53 +339,74 @@ bool timeline_edit::set_time(timeline_item item, double t, std::string& error) {
         error);
 }
 
+namespace {
+
+bool put_label(show_script& s, timeline_item item, const std::string& label, std::string& problem) {
+    if (!valid(s, item)) return no_such_item(item, problem);
+    if (item.lane == timeline_lane::schedule) {
+        problem = "a schedule entry has no label";
+        return false;
+    }
+    // Text after a NUL would be lost on the way to the file.
+    if (label.find('\0') != std::string::npos) {
+        problem = "a label cannot hold a NUL character";
+        return false;
+    }
+    const char* kept = s.keep_label(label);
+    if (item.lane == timeline_lane::sync)
+        s.sync_events[item.index].label = kept;
+    else
+        s.cues[item.index].label = kept;
+    return true;
+}
+
+bool put_effect(show_script& s, int index, const std::string& effect, std::string& problem) {
+    if (!valid(s, {timeline_lane::schedule, index})) return no_such_item({timeline_lane::schedule, index}, problem);
+    EFEKT* e = script_effect_named(effect);
+    if (!e && effect != "none") {
+        problem = "unknown effect '" + effect + "' (efekt_01 ... efekt_11, or none)";
+        return false;
+    }
+    s.schedule[index].effect = e;
+    return true;
+}
+
+bool put_cue(show_script& s, int index, double value, double speed, int kind, std::string& problem) {
+    if (!valid(s, {timeline_lane::cue, index})) return no_such_item({timeline_lane::cue, index}, problem);
+    overlay_cue& c = s.cues[index];
+    c.value = value;
+    c.speed = speed;
+    c.kind = kind;
+    return true;
+}
+
+}  // namespace
+
 bool timeline_edit::set_label(timeline_item item, const std::string& label, std::string& error) {
-    return edit(
-        [&](show_script& s, std::string& problem) {
-            if (!valid(s, item)) return no_such_item(item, problem);
-            if (item.lane == timeline_lane::schedule) {
-                problem = "a schedule entry has no label";
-                return false;
-            }
-            // Text after a NUL would be lost on the way to the file.
-            if (label.find('\0') != std::string::npos) {
-                problem = "a label cannot hold a NUL character";
-                return false;
-            }
-            const char* kept = s.keep_label(label);
-            if (item.lane == timeline_lane::sync)
-                s.sync_events[item.index].label = kept;
-            else
-                s.cues[item.index].label = kept;
-            return true;
-        },
-        error);
+    return edit([&](show_script& s, std::string& problem) { return put_label(s, item, label, problem); }, error);
 }
 
 bool timeline_edit::set_cue(int index, double value, double speed, int kind, std::string& error) {
-    return edit(
-        [&](show_script& s, std::string& problem) {
-            if (!valid(s, {timeline_lane::cue, index})) return no_such_item({timeline_lane::cue, index}, problem);
-            overlay_cue& c = s.cues[index];
-            c.value = value;
-            c.speed = speed;
-            c.kind = kind;
-            return true;
-        },
-        error);
+    return edit([&](show_script& s, std::string& problem) { return put_cue(s, index, value, speed, kind, problem); },
+                error);
 }
 
 bool timeline_edit::set_effect(int index, const std::string& effect, std::string& error) {
+    return edit([&](show_script& s, std::string& problem) { return put_effect(s, index, effect, problem); }, error);
+}
+
+bool timeline_edit::set_item(timeline_item item, const item_fields& f, std::string& error) {
     return edit(
         [&](show_script& s, std::string& problem) {
-            if (!valid(s, {timeline_lane::schedule, index}))
-                return no_such_item({timeline_lane::schedule, index}, problem);
-            EFEKT* e = script_effect_named(effect);
-            if (!e && effect != "none") {
-                problem = "unknown effect '" + effect + "' (efekt_01 ... efekt_11, or none)";
-                return false;
+            if (!valid(s, item)) return no_such_item(item, problem);
+            time_of(s, item) = f.time;
+            switch (item.lane) {
+            case timeline_lane::schedule: return put_effect(s, item.index, f.effect, problem);
+            case timeline_lane::sync: return put_label(s, item, f.label, problem);
+            case timeline_lane::cue:
+                return put_label(s, item, f.label, problem) &&
+                       put_cue(s, item.index, f.value, f.speed, f.kind, problem);
             }
-            s.schedule[index].effect = e;
             return true;
         },
         error);
@@ -392,17 +414,28 @@ bool timeline_edit::set_effect(int index, const std::string& effect, std::string
 
 namespace {
 
+// An item added at `at` of its table: it has no line of the file yet.
+void added_line(std::vector<int>& lines, std::ptrdiff_t at) {
+    if (at >= 0 && static_cast<size_t>(at) <= lines.size()) lines.insert(lines.begin() + at, -1);
+}
+
+void removed_line(std::vector<int>& lines, int at) {
+    if (at >= 0 && static_cast<size_t>(at) < lines.size()) lines.erase(lines.begin() + at);
+}
+
 bool insert_item(show_script& s, timeline_lane lane, double t) {
     auto later = [t](double x) { return x > t; };
     if (lane == timeline_lane::sync) {
         auto at = std::find_if(s.sync_events.begin(), s.sync_events.end(),
                                [&](const sync_event& e) { return later(e.time); });
+        added_line(s.sync_lines, at - s.sync_events.begin());
         s.sync_events.insert(at, {t, s.keep_label("new")});
     } else if (lane == timeline_lane::cue) {
         auto at = std::find_if(s.cues.begin(), s.cues.end(), [&](const overlay_cue& c) { return later(c.time); });
         overlay_cue c = at == s.cues.begin() ? overlay_cue{} : *(at - 1);
         c.time = t;
         c.label = s.keep_label("new");
+        added_line(s.cue_lines, at - s.cues.begin());
         s.cues.insert(at, c);
     } else {
         // The first effect not yet scheduled (all are: the first, which the reader refuses as twice).
@@ -417,6 +450,7 @@ bool insert_item(show_script& s, timeline_lane lane, double t) {
         }
         auto at = std::find_if(s.schedule.begin(), s.schedule.end(),
                                [&](const schedule_entry& x) { return later(x.start); });
+        added_line(s.schedule_lines, at - s.schedule.begin());
         s.schedule.insert(at, {effect, t});
     }
     return true;
@@ -427,11 +461,20 @@ bool remove_items(show_script& s, const std::vector<timeline_item>& items, std::
         if (!valid(s, i)) return no_such_item(i, problem);
     const selection sel(s, items);
     for (int i = static_cast<int>(sel.chosen[0].size()) - 1; i >= 0; --i)
-        if (sel.chosen[0][i]) s.schedule.erase(s.schedule.begin() + i);
+        if (sel.chosen[0][i]) {
+            s.schedule.erase(s.schedule.begin() + i);
+            removed_line(s.schedule_lines, i);
+        }
     for (int i = static_cast<int>(sel.chosen[1].size()) - 1; i >= 0; --i)
-        if (sel.chosen[1][i]) s.sync_events.erase(s.sync_events.begin() + i);
+        if (sel.chosen[1][i]) {
+            s.sync_events.erase(s.sync_events.begin() + i);
+            removed_line(s.sync_lines, i);
+        }
     for (int i = static_cast<int>(sel.chosen[2].size()) - 1; i >= 0; --i)
-        if (sel.chosen[2][i]) s.cues.erase(s.cues.begin() + i);
+        if (sel.chosen[2][i]) {
+            s.cues.erase(s.cues.begin() + i);
+            removed_line(s.cue_lines, i);
+        }
     return true;
 }
 

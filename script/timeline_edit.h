@@ -48,6 +48,16 @@ struct reaction_shift {
 // '#' comment lines), from 20 to 400 beats a minute; false with the problem.
 bool parse_tempo(const std::string& text, double& beats_per_minute, std::string& problem);
 
+// One item's fields as a form gives them: the time, and the label (sync
+// events, cues), the effect (schedule entries) or the value, speed and kind (cues).
+struct item_fields {
+    double time = 0.0;
+    std::string label;
+    std::string effect;
+    double value = 0.0, speed = 0.0;
+    int kind = 0;
+};
+
 class timeline_edit {
 public:
     // The compiled-in tables, named as a file called `name`.
@@ -78,6 +88,8 @@ public:
     bool set_label(timeline_item item, const std::string& label, std::string& error);
     bool set_cue(int index, double value, double speed, int kind, std::string& error);
     bool set_effect(int index, const std::string& effect, std::string& error);
+    // All the fields of the item's table at once: one edit, taken whole or not at all.
+    bool set_item(timeline_item item, const item_fields& fields, std::string& error);
     // A new item at t: a sync event or a cue labelled "new" (a cue takes the
     // value, speed and kind of the one before it), or a schedule entry for
     // the first effect not yet scheduled.

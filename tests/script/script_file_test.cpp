@@ -167,6 +167,27 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
 }
 
 // The largest numbers the show can play are taken.
+// Tables read and written again without a change are the file, byte for byte.
+TEST(ScriptFileTest, AFileReadAndWrittenAgainIsUnchanged) {
+    std::string no_end = kMinimal;
+    no_end.pop_back();
+    const std::string files[] = {
+        kMinimal,
+        "# note\n\n  schedule  efekt_01\t0.10\n" + kMinimal.substr(kMinimal.find('\n') + 1) + "\n# trailing\n",
+        "\xEF\xBB\xBF# a byte order mark first\r\n" + kMinimal,
+        no_end,
+    };
+    for (const std::string& text : files) {
+        show_script s;
+        std::string error;
+        ASSERT_TRUE(parse_script(text, "t", s, error)) << error;
+        EXPECT_EQ(format_script(s), text);
+    }
+    // Tables not read from a file are written whole.
+    show_script builtin = builtin_script();
+    EXPECT_EQ(format_script(builtin), format_script(builtin.tables()));
+}
+
 TEST(ScriptFileTest, NumbersAtTheirLimitsAreTaken) {
     show_script s;
     std::string error;

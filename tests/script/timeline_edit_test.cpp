@@ -132,6 +132,88 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
     }
 }
 
+// An author's file: comments, blank lines and spacing of their own.
+const std::string kAuthored =
+    "# my show\n"
+    "schedule efekt_01 0.1\n"
+    "schedule none   90\n"
+    "schedule none 999\n"
+    "\n"
+    "# hand note\n"
+    "sync 0 \"start\"\n"
+    "sync 10.50 \"drum\"   \n"
+    "sync 9999.9 \"end\"\n"
+    "cue 0 0 0 0 \"cakanie\"\n"
+    "cue 9999 0 0 0 \"koniec\"\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? "(not found: " + from + ")" : text.replace(at, from.size(), to);
+}
+
+// A save changes the lines of the items edited, added or removed and no
+// other byte: comments, blank lines, spacing, line ends are the author's.
+TEST(TimelineEditTest, EditsChangeOnlyTheirOwnLinesOfTheFile) {
+    std::string crlf;
+    for (char c : kAuthored) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string no_end = kAuthored;
+    no_end.pop_back();
+    struct change {
+        const char* what;
+        std::string file;
+        std::function<bool(timeline_edit&, std::string&)> edit;
+        std::string expected;
+    };
+    const change cases[] = {
+        {"a comment above a moved line", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.set_time({lane::sync, 0}, 0.5, err); },
+         replaced(kAuthored, "sync 0 \"start\"", "sync 0.5 \"start\"")},
+        {"an untouched item keeps its spacing and 10.50", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.set_label({lane::sync, 0}, "go", err); },
+         replaced(kAuthored, "sync 0 \"start\"", "sync 0 \"go\"")},
+        {"an item removed takes its line alone", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.remove({{lane::sync, 1}}, err); },
+         replaced(kAuthored, "sync 10.50 \"drum\"   \n", "")},
+        {"an item added goes after the one before it", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.insert(lane::sync, 20.0, err); },
+         replaced(kAuthored, "\"drum\"   \n", "\"drum\"   \nsync 20 \"new\"\n")},
+        {"an item added first goes before the first", kAuthored,
+         [](timeline_edit& e, std::string& err) {
+             return e.remove({{lane::sync, 0}}, err) && e.insert(lane::sync, 5.0, err);
+         },
+         replaced(kAuthored, "sync 0 \"start\"\n", "sync 5 \"new\"\n")},
+        {"CRLF lines keep their ends, added lines take them too", crlf,
+         [](timeline_edit& e, std::string& err) {
+             return e.set_time({lane::sync, 0}, 1.0, err) && e.insert(lane::cue, 5.0, err);
+         },
+         replaced(replaced(crlf, "sync 0 \"start\"\r\n", "sync 1 \"start\"\r\n"), "\"cakanie\"\r\n",
+                  "\"cakanie\"\r\ncue 5 0 0 0 \"new\"\r\n")},
+        {"a file without a last line end keeps it so", no_end,
+         [](timeline_edit& e, std::string& err) { return e.set_time({lane::cue, 1}, 9998, err); },
+         replaced(no_end, "cue 9999 0 0 0 \"koniec\"", "cue 9998 0 0 0 \"koniec\"")},
+        {"an item added after the last line without an end", no_end,
+         [](timeline_edit& e, std::string& err) { return e.insert(lane::cue, 9999.5, err); },
+         no_end + "\ncue 9999.5 0 0 0 \"new\"\n"},
+    };
+    for (const change& c : cases) {
+        timeline_edit e;
+        std::string error;
+        ASSERT_TRUE(e.load(c.file, "show.script", error)) << c.what << ": " << error;
+        EXPECT_EQ(e.text(), c.file) << c.what << ": the file as it was, before any edit";
+        ASSERT_TRUE(c.edit(e, error)) << c.what << ": " << error;
+        EXPECT_EQ(e.text(), c.expected) << c.what;
+        // Read back, the saved file gives the tables the edit made.
+        show_script back;
+        ASSERT_TRUE(parse_script(e.text(), "show.script", back, error)) << c.what << ": " << error;
+        EXPECT_EQ(format_script(back.tables()), format_script(const_cast<show_script&>(e.script()).tables()))
+            << c.what;
+        // Undone, the file is the author's again, byte for byte.
+        while (e.undo()) {
+        }
+        EXPECT_EQ(e.text(), c.file) << c.what;
+    }
+}
+
 TEST(TimelineEditTest, AnyLabelTextReadsBackAsTyped) {
     const std::string labels[] = {"say \"hi\"", "back\\slash\\", "\\\"", "tab\there", "  spaced  ", "",
                                   "zvučná žaba 🎵", "# not a comment", "ends in \r"};
@@ -250,9 +332,10 @@ TEST(TimelineEditTest, ALoadedFileReplacesTablesAndHistoryOnlyWhenItReads) {
     ASSERT_TRUE(e.load(file, "mine.script", error)) << error;
     EXPECT_EQ(e.name(), "mine.script");
     EXPECT_EQ(e.undo_levels(), 0);
-    EXPECT_EQ(line_of(e.text(), "schedule efekt_09"), "schedule efekt_09 0.5");
+    // The file as the author wrote it (0.50 stays), its problems named by its own lines.
+    EXPECT_EQ(e.text(), file);
     EXPECT_FALSE(e.set_time({lane::sync, 1}, 0.0, error));
-    EXPECT_EQ(error, "mine.script:9: time 0 does not come after the entry before it (0)");
+    EXPECT_EQ(error, "mine.script:5: time 0 does not come after the entry before it (0)");
 }
 
 TEST(TimelineEditTest, TheTempoFileGivesBeatsAMinute) {
