@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,8 +24,9 @@ std::string effect_names() {
     return std::string(r.entries[0].name) + " ... " + r.entries[r.count - 1].name;
 }
 
-// The shortest decimal that reads back as the same double.
-std::string number(double v) {
+}  // namespace
+
+std::string script_number(double v) {
     char buf[40];
     for (int digits = 15; digits <= 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, v);
@@ -32,6 +34,10 @@ std::string number(double v) {
     }
     return buf;
 }
+
+namespace {
+
+std::string number(double v) { return script_number(v); }
 
 std::string quoted(const char* label) {
     std::string out = "\"";
@@ -96,11 +102,39 @@ bool split(const std::string& line, std::vector<token>& out, std::string& proble
     return true;
 }
 
+// Decimal text only, as the editor's fields take it: digits with an optional
+// sign, point and exponent (no hexadecimal, no inf or nan).
+bool decimal_text(const std::string& s) {
+    size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));) ++i, ++digits;
+    if (!digits) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const size_t exponent = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        if (i == exponent) return false;
+    }
+    return i == s.size();
+}
+
 bool read_number(const token& t, double& v, std::string& problem) {
     char* end = nullptr;
     errno = 0;
-    v = t.quoted ? 0.0 : std::strtod(t.text.c_str(), &end);
-    if (t.quoted || end == t.text.c_str() || *end || errno == ERANGE || !std::isfinite(v)) {
+    v = t.quoted || t.text.empty() ? 0.0 : std::strtod(t.text.c_str(), &end);
+    const bool whole = !t.quoted && !t.text.empty() && end != t.text.c_str() && !*end;
+    if (whole && !std::isfinite(v)) {
+        problem = "'" + t.text + "' is not a finite number";
+        return false;
+    }
+    if (whole && !t.quoted && !decimal_text(t.text)) {
+        problem = "'" + t.text + "' is not a decimal number";
+        return false;
+    }
+    if (!whole || errno == ERANGE) {
         problem = "'" + t.text + "' is not a number";
         return false;
     }

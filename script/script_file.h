@@ -73,6 +73,9 @@ const char* script_effect_name(const EFEKT* effect);
 // The show's effect of that name ("efekt_01" ... "efekt_11"); null for any other name.
 EFEKT* script_effect_named(const std::string& name);
 
+// The shortest decimal text that reads back as the same double, as the file gives times and levels.
+std::string script_number(double v);
+
 // Reads the tables from text; on a problem, false with "NAME:LINE: problem"
 // in error (name is how the text is named in it) and out unchanged.
 bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error);

@@ -47,11 +47,36 @@ double& time_of(show_script& s, timeline_item item) {
 
 double time_of(const show_script& s, timeline_item item) { return time_of(const_cast<show_script&>(s), item); }
 
-bool no_such_item(timeline_item item, std::string& problem) {
+const char* table_name(timeline_lane lane) {
     static const char* const tables[] = {"schedule", "sync", "cue"};
-    problem = std::string("there is no ") + tables[static_cast<int>(item.lane)] + " entry " + std::to_string(item.index);
+    return tables[static_cast<int>(lane)];
+}
+
+bool no_such_item(timeline_item item, std::string& problem) {
+    problem = std::string("there is no ") + table_name(item.lane) + " entry " + std::to_string(item.index);
     return false;
 }
+
+// An item's new time between its neighbours, or the problem named by the
+// edit made: "sync 9 at 40 s would pass sync 10 (19.6 s): events keep their order".
+bool keeps_order(const show_script& s, timeline_item item, double t, std::string& problem) {
+    const timeline_item before{item.lane, item.index - 1}, after{item.lane, item.index + 1};
+    const bool past_before = valid(s, before) && !(t > time_of(s, before));
+    const bool past_after = valid(s, after) && !(t < time_of(s, after));
+    if (!past_before && !past_after) return true;
+    const timeline_item other = past_after ? after : before;
+    const double at = time_of(s, other);
+    static const char* const kept[] = {"entries", "events", "cues"};
+    problem = std::string(table_name(item.lane)) + " " + std::to_string(item.index) + " at " + script_number(t) +
+              " s would " + (t == at ? "land on " : "pass ") + table_name(item.lane) + " " +
+              std::to_string(other.index) + " (" + script_number(at) + " s): " + kept[static_cast<int>(item.lane)] +
+              " keep their order";
+    return false;
+}
+
+// A time on the frame grid (a frame's own time), or one moved freely to the nearest millisecond.
+double on_grid(double t, int fps) { return frame_time(std::lround(t * fps), fps); }
+double to_millisecond(double t) { return std::round(t * 1000.0) / 1000.0; }
 
 // The items of each table that a selection names.
 struct selection {
@@ -319,11 +344,24 @@ bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item 
         }
     }
     dt = std::min(std::max(dt, std::min(lo, 0.0)), std::max(hi, 0.0));
+    const int fps = rule.fps > 0 ? rule.fps : 60;
+    const double anchor_to = time_of(from, anchor) + dt;
     return edit(
         [&](show_script& s, std::string&) {
+            if (dt == 0.0) return true;  // nowhere: no time is touched
+            // Each item lands on the frame grid (freely: on a millisecond), not a sum's last digits;
+            // the anchor where it was snapped (a beat or another lane's item).
             for (int lane = 0; lane < 3; ++lane)
-                for (size_t i = 0; i < sel.chosen[lane].size(); ++i)
-                    if (sel.chosen[lane][i]) time_of(s, {static_cast<timeline_lane>(lane), static_cast<int>(i)}) += dt;
+                for (size_t i = 0; i < sel.chosen[lane].size(); ++i) {
+                    if (!sel.chosen[lane][i]) continue;
+                    const timeline_item it{static_cast<timeline_lane>(lane), static_cast<int>(i)};
+                    double& t = time_of(s, it);
+                    const bool is_anchor = it.lane == anchor.lane && it.index == anchor.index;
+                    if (is_anchor && rule.on && anchor_to != on_grid(anchor_to, fps))
+                        t = anchor_to;
+                    else
+                        t = rule.on ? on_grid(t + dt, fps) : to_millisecond(t + dt);
+                }
             return true;
         },
         error, true);
@@ -333,6 +371,7 @@ bool timeline_edit::set_time(timeline_item item, double t, std::string& error) {
     return edit(
         [&](show_script& s, std::string& problem) {
             if (!valid(s, item)) return no_such_item(item, problem);
+            if (!keeps_order(s, item, t, problem)) return false;
             time_of(s, item) = t;
             return true;
         },
@@ -399,6 +438,7 @@ bool timeline_edit::set_item(timeline_item item, const item_fields& f, std::stri
     return edit(
         [&](show_script& s, std::string& problem) {
             if (!valid(s, item)) return no_such_item(item, problem);
+            if (!keeps_order(s, item, f.time, problem)) return false;
             time_of(s, item) = f.time;
             switch (item.lane) {
             case timeline_lane::schedule: return put_effect(s, item.index, f.effect, problem);
@@ -423,7 +463,8 @@ void removed_line(std::vector<int>& lines, int at) {
     if (at >= 0 && static_cast<size_t>(at) < lines.size()) lines.erase(lines.begin() + at);
 }
 
-bool insert_item(show_script& s, timeline_lane lane, double t) {
+bool insert_item(show_script& s, timeline_lane lane, double t, std::string& problem) {
+    t = on_grid(t, 60);
     auto later = [t](double x) { return x > t; };
     if (lane == timeline_lane::sync) {
         auto at = std::find_if(s.sync_events.begin(), s.sync_events.end(),
@@ -438,8 +479,8 @@ bool insert_item(show_script& s, timeline_lane lane, double t) {
         added_line(s.cue_lines, at - s.cues.begin());
         s.cues.insert(at, c);
     } else {
-        // The first effect not yet scheduled (all are: the first, which the reader refuses as twice).
-        EFEKT* effect = script_effect_named(effect_name(0));
+        // The first effect not yet scheduled.
+        EFEKT* effect = nullptr;
         for (int k = 0; k < kEffectCount; ++k) {
             EFEKT* e = script_effect_named(effect_name(k));
             if (std::none_of(s.schedule.begin(), s.schedule.end(),
@@ -447,6 +488,10 @@ bool insert_item(show_script& s, timeline_lane lane, double t) {
                 effect = e;
                 break;
             }
+        }
+        if (!effect) {
+            problem = "all eleven effects are scheduled; remove one first";
+            return false;
         }
         auto at = std::find_if(s.schedule.begin(), s.schedule.end(),
                                [&](const schedule_entry& x) { return later(x.start); });
@@ -481,7 +526,7 @@ bool remove_items(show_script& s, const std::vector<timeline_item>& items, std::
 }  // namespace
 
 bool timeline_edit::insert(timeline_lane lane, double t, std::string& error) {
-    return edit([&](show_script& s, std::string&) { return insert_item(s, lane, t); }, error);
+    return edit([&](show_script& s, std::string& problem) { return insert_item(s, lane, t, problem); }, error);
 }
 
 bool timeline_edit::remove(const std::vector<timeline_item>& items, std::string& error) {
@@ -490,7 +535,8 @@ bool timeline_edit::remove(const std::vector<timeline_item>& items, std::string&
 
 bool timeline_edit::insert_shifts(timeline_lane lane, double t, std::vector<reaction_shift>& shifts,
                                   std::string& error) const {
-    return preview([&](show_script& s, std::string&) { return insert_item(s, lane, t); }, shifts, error);
+    return preview([&](show_script& s, std::string& problem) { return insert_item(s, lane, t, problem); }, shifts,
+                   error);
 }
 
 bool timeline_edit::remove_shifts(const std::vector<timeline_item>& items, std::vector<reaction_shift>& shifts,

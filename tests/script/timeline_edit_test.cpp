@@ -67,8 +67,20 @@ TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
 TEST(TimelineEditTest, ASelectionMovesTogetherAndNoItemCrossesItsNeighbour) {
     timeline_edit e;
     std::string error;
-    // plum1 (4.3) and plum2 (4.9) by +0.5 s together.
+    // plum1 (4.3) and plum2 (4.9) by +0.5 s together; by +0.1 s, each on the frame grid as written
+    // (4.3 + 5.0 - 4.9 is 4.3999999999999995, not a frame's time).
     const std::vector<timeline_item> both = {{lane::sync, 1}, {lane::sync, 2}};
+    ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.0, frames_only(), error)) << error;
+    EXPECT_EQ(line_of(e.text(), "sync 4.4"), "sync 4.4 \"plum1\"");
+    EXPECT_EQ(line_of(e.text(), "sync 5 "), "sync 5 \"plum2\"");
+    ASSERT_TRUE(e.undo());
+    // Moved freely, each lands on a millisecond.
+    snap_rule free;
+    free.on = false;
+    ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.0123456, free, error)) << error;
+    EXPECT_EQ(line_of(e.text(), "sync 4.41"), "sync 4.412 \"plum1\"");
+    EXPECT_EQ(line_of(e.text(), "sync 5.01"), "sync 5.012 \"plum2\"");
+    ASSERT_TRUE(e.undo());
     ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.4, frames_only(), error)) << error;
     EXPECT_DOUBLE_EQ(e.script().sync_events[1].time, 4.8);
     EXPECT_DOUBLE_EQ(e.script().sync_events[2].time, 5.4);
@@ -94,9 +106,13 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
         const char* error;
     };
     const refusal cases[] = {
+        // Order and a full schedule are named by the edit made, not by the file's lines.
         {"a time typed past its neighbour", [](timeline_edit& e, std::string& err) {
              return e.set_time({lane::sync, 1}, 5.0, err);
-         }, "show.script:20: time 4.9 does not come after the entry before it (5)"},
+         }, "sync 1 at 5 s would pass sync 2 (4.9 s): events keep their order"},
+        {"a time typed onto the one before", [](timeline_edit& e, std::string& err) {
+             return e.set_time({lane::cue, 2}, 14.2, err);
+         }, "cue 2 at 14.2 s would land on cue 1 (14.2 s): cues keep their order"},
         {"a cue level past the flash", [](timeline_edit& e, std::string& err) {
              return e.set_cue(2, 11.0, 0.01, 1, err);
          }, "show.script:51: cue value 11 lies outside 0 to 10"},
@@ -110,7 +126,17 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
          }, "show.script:7: efekt_02 is scheduled twice (also on line 6)"},
         {"every effect scheduled: an insert has none to add", [](timeline_edit& e, std::string& err) {
              return e.insert(lane::schedule, 37.0, err);
-         }, "show.script:10: efekt_01 is scheduled twice (also on line 5)"},
+         }, "all eleven effects are scheduled; remove one first"},
+        // A form is one edit: its good time is not taken with its refused value.
+        {"a form with one refused field", [](timeline_edit& e, std::string& err) {
+             item_fields f;
+             f.time = 25.6;
+             f.label = "x";
+             f.value = 11.0;
+             f.speed = 0.01;
+             f.kind = 1;
+             return e.set_item({lane::cue, 4}, f, err);
+         }, "show.script:53: cue value 11 lies outside 0 to 10"},
         {"the end of the show removed", [](timeline_edit& e, std::string& err) {
              return e.remove({{lane::schedule, 11}}, err);
          }, "show.script:16: the schedule must end with two none entries (the end of the show and the look-ahead "
@@ -334,8 +360,8 @@ TEST(TimelineEditTest, ALoadedFileReplacesTablesAndHistoryOnlyWhenItReads) {
     EXPECT_EQ(e.undo_levels(), 0);
     // The file as the author wrote it (0.50 stays), its problems named by its own lines.
     EXPECT_EQ(e.text(), file);
-    EXPECT_FALSE(e.set_time({lane::sync, 1}, 0.0, error));
-    EXPECT_EQ(error, "mine.script:5: time 0 does not come after the entry before it (0)");
+    EXPECT_FALSE(e.set_cue(0, 11.0, 0.0, 0, error));
+    EXPECT_EQ(error, "mine.script:6: cue value 11 lies outside 0 to 10");
 }
 
 TEST(TimelineEditTest, TheTempoFileGivesBeatsAMinute) {
