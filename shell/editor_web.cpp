@@ -134,6 +134,23 @@ EMSCRIPTEN_KEEPALIVE const char* web_edit_set_effect(int index, const char* effe
     return edited(ok, before, error);
 }
 
+// A form's fields, taken as one edit or not at all (label: sync events and
+// cues; effect: schedule entries; value, speed and kind: cues).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_set_item(int lane, int index, double t, const char* label,
+                                                   const char* effect, double value, double speed, int kind) {
+    item_fields fields;
+    fields.time = t;
+    fields.label = label ? label : "";
+    fields.effect = effect ? effect : "";
+    fields.value = value;
+    fields.speed = speed;
+    fields.kind = kind;
+    const std::string before = g_edit.text();
+    std::string error;
+    const bool ok = g_edit.set_item({lane_of(lane), index}, fields, error);
+    return edited(ok, before, error);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* web_edit_insert(int lane, double t) {
     const std::string before = g_edit.text();
     std::string error;

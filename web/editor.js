@@ -21,12 +21,12 @@ var ShowEditor = (function () {
   var KIND_MARK = { '-1': '\u2198', '0': '\u2192', '1': '\u2197', '2': '\u2739', '3': '\u25a6' };
 
   var ed = {
-    server: false,  // the file came from the editor's server, and Ctrl+S saves there
     tables: null, veil: [], bpm: 0, t0: -1, pps: 14, selection: {}, lane: 1,
     playing: false, time: 0, frame: 0, end: 90, loop: null, peaks: null, peakRate: 100,
     drag: null, snap: true, confirm: null, message: ''
   };
   var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox, playhead, playheadTime;
+  var file = null;  // the file worked on: its origin, version, saves and unsaved edits (editor_file.js)
   var drawn = {};  // what the timeline's picture was drawn from (viewKey, the tables, the veil)
   var readout = null, clockReadout = null, labelReadout = null;  // what the time readouts show (tick)
 
@@ -43,6 +43,7 @@ var ShowEditor = (function () {
       if (+p[1] >= items(+p[0]).length) delete ed.selection[key];
     }
     inspect();
+    if (file) file.update();
   }
 
   function items(lane) {
@@ -56,6 +57,18 @@ var ShowEditor = (function () {
     messageBox.textContent = ed.message;
     messageBox.style.display = ed.message ? 'block' : 'none';
     if (text) console.log('edit refused: ' + text);
+  }
+
+  // A number as typed in a field, read as the script file's reader reads one: decimal text only
+  // (no 0x10, no inf): {value} or {problem}.
+  function decimal(text, what) {
+    var v = text.trim();
+    if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(v)) {
+      return { problem: what + ': \'' + text + '\' is not ' +
+               (/^[+-]?(inf(inity)?|nan)$/i.test(v) ? 'a finite number' : 'a decimal number') };
+    }
+    if (!isFinite(Number(v))) return { problem: what + ': \'' + text + '\' is not a finite number' };
+    return { value: Number(v) };
   }
 
   // An edit's answer: empty when taken.
@@ -82,28 +95,43 @@ var ShowEditor = (function () {
     return lines.join('\n');
   }
 
+  // A question in a box with its choices as buttons: Enter takes the first, Escape the last
+  // (unless one must be made). Keys go nowhere else while it is open.
+  function ask(text, choices, must) {
+    ed.confirm = { choices: choices, must: !!must };
+    confirmBox.textContent = text + '\n\n';
+    choices.forEach(function (c, k) {
+      var b = document.createElement('button');
+      b.textContent = c[0] + (k === 0 ? ' (Enter)' : k === choices.length - 1 && !must ? ' (Esc)' : '');
+      b.onclick = function () { closeConfirm(k); };
+      confirmBox.appendChild(b);
+    });
+    confirmBox.style.display = 'block';
+  }
+
+  function closeConfirm(choice) {
+    var c = ed.confirm;
+    ed.confirm = null;
+    confirmBox.style.display = 'none';
+    tl.focus();
+    if (c && c.choices[choice]) c.choices[choice][1]();
+  }
+
   // Insert and Delete: the reactions they shift are shown first, Enter makes the edit.
   function confirmOrDo(answer, title, doIt) {
     if (answer.error) { say(answer.error); return; }
     if (!answer.shifts.length) { doIt(); return; }
-    ed.confirm = doIt;
-    confirmBox.textContent = title + ' moves these reactions of the effects (they follow sync events by index):\n' +
-      describeShifts(answer) + '\n\nEnter: do it    Escape: leave it';
-    confirmBox.style.display = 'block';
-  }
-
-  function closeConfirm(apply) {
-    var doIt = ed.confirm;
-    ed.confirm = null;
-    confirmBox.style.display = 'none';
-    if (apply && doIt) doIt();
+    ask(title + ' moves these reactions of the effects (they follow sync events by index):\n' +
+        describeShifts(answer), [['do it', doIt], ['leave it', function () { }]]);
   }
 
   function insertAtPlayhead() {
     var lane = ed.lane, t = ed.frame;
     var answer = JSON.parse(str('web_edit_insert_shifts', ['number', 'number'], [lane, t]));
     confirmOrDo(answer, 'Inserting a ' + LANES[lane] + ' entry at ' + t.toFixed(3) + ' s', function () {
-      if (took(str('web_edit_insert', ['number', 'number'], [lane, t]))) ed.selection = {};
+      var problem = str('web_edit_insert', ['number', 'number'], [lane, t]);
+      if (!problem) ed.selection = {};
+      took(problem);
     });
   }
 
@@ -112,44 +140,26 @@ var ShowEditor = (function () {
     if (!list) return;
     var answer = JSON.parse(str('web_edit_remove_shifts', ['string'], [list]));
     confirmOrDo(answer, 'Removing ' + list.split(' ').length + ' item(s)', function () {
-      if (took(str('web_edit_remove', ['string'], [list]))) ed.selection = {};
+      var problem = str('web_edit_remove', ['string'], [list]);
+      if (!problem) ed.selection = {};
+      took(problem);
     });
   }
 
   // Ctrl+S: to the editor's server when the file came from it (tools/edit.sh
   // writes that one file), else a download.
-  function save() {
-    var text = str('web_edit_text');
-    if (ed.server) {
-      fetch('/save', { method: 'POST', headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Show-Save': '1' },
-                       body: text })
-        .then(function (r) { return r.json(); })
-        .then(function (a) {
-          if (a.error) { say('not saved: ' + a.error); return; }
-          say('');
-          console.log('saved ' + a.saved + ' (' + a.bytes + ' bytes)');
-        }, function (e) { say('not saved: the editor\'s server does not answer (' + e.message + ')'); });
-      return;
-    }
-    var a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
-    a.download = ed.tables.name;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    console.log('saved ' + ed.tables.name + ' (' + text.length + ' bytes)');
+  function save() { file.save(); }
+
+  // A file's tables in use when the reader takes them: its problem, else ''.
+  function openTables(name, bytes) {
+    var problem = str('web_edit_open', ['string'], [scriptFile(name, bytes)]);
+    if (!problem) ed.selection = {};
+    took(problem);
+    return problem;
   }
 
-  // A file opened or dropped: its tables in use when the reader takes them.
-  function open(name, bytes, served) {
-    var path = scriptFile(name, bytes);
-    var problem = str('web_edit_open', ['string'], [path]);
-    if (!problem) {
-      ed.selection = {};
-      ed.server = !!served;
-    }
-    took(problem);
-  }
+  // A file opened or dropped: saved by download from then on.
+  function open(name, bytes) { file.open(name, bytes); }
 
   // ---- the show's transport ----
 
@@ -158,6 +168,8 @@ var ShowEditor = (function () {
     Module.ccall('web_edit_seek', null, ['number'], [t]);
   }
   function frameIndex() { return Math.round(ed.frame * FPS); }
+  // The frame a time lands on, as a scrub does: the first at or after it.
+  function frameAt(time) { return Math.max(0, Math.ceil(time * FPS - 1e-6) / FPS); }
   function play(on) {
     if (on && Module.audioContext && Module.audioContext.state !== 'running') Module.audioContext.resume();
     Module.ccall('web_edit_play', null, ['number'], [on ? 1 : 0]);
@@ -301,7 +313,8 @@ var ShowEditor = (function () {
   function viewKey() {
     var m = ed.drag && ed.drag.marquee ? [ed.drag.x0, ed.drag.y0, ed.drag.x1, ed.drag.y1] : '';
     return [tl.width, tl.height, ed.t0, ed.pps, ed.end, ed.bpm, ed.playing, ed.snap, !!ed.peaks,
-            ed.loop ? ed.loop.from + '-' + ed.loop.to : '', Object.keys(ed.selection).join(' '), m].join('|');
+            ed.loop ? ed.loop.from + '-' + ed.loop.to : '', Object.keys(ed.selection).join(' '), m,
+            file ? [file.state.dirty, file.state.note, file.state.blocked].join('/') : ''].join('|');
   }
 
   // The playhead and its time (with the frame) over the timeline: page
@@ -446,17 +459,26 @@ var ShowEditor = (function () {
     }
   }
 
+  // The status line: the file (unsaved or not), the transport, snapping, zoom, undo, and what
+  // the file's last save or load said.
+  function statusText() {
+    var fs = file ? file.state : {};
+    var parts = [ed.tables.name + (fs.dirty ? ' \u25cf unsaved' : fs.blocked ? ' \u2716 cannot be edited as it is' : ''),
+                 (ed.playing ? 'playing' : 'paused'),
+                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items; Alt: free)' : 'off'),
+                 'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
+    if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(3) + '\u2013' + ed.loop.to.toFixed(3) + ' s');
+    if (fs.note) parts.push(fs.note);
+    return parts.join('   \u00b7   ');
+  }
+
   function drawStatus(W, H) {
     var y = LANE.cue.y + LANE.cue.h;
     g.fillStyle = '#15181e';
     g.fillRect(0, y, W, H - y);
     g.fillStyle = '#8b93a3';
     g.font = '12px sans-serif';
-    var parts = [ed.tables.name, (ed.playing ? 'playing' : 'paused'),
-                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items; Alt: free)' : 'off'),
-                 'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
-    if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(2) + '\u2013' + ed.loop.to.toFixed(2) + ' s');
-    g.fillText(parts.join('   \u00b7   '), 8, y + 16);
+    g.fillText(statusText(), 8, y + 16);
   }
 
   // ---- the panels ----
@@ -501,25 +523,19 @@ var ShowEditor = (function () {
     if ($('f-effect')) $('f-effect').value = it.effect;
     if ($('f-label')) $('f-label').value = it.label;
     if ($('f-value')) { $('f-value').value = String(it.value); $('f-speed').value = String(it.speed); $('f-kind').value = String(it.kind); }
+    // The form is one edit: every field read, then all taken together or none.
     var apply = function () {
-      Module.ccall('web_edit_group', null, ['number'], [1]);
-      var problem = '';
-      var tt = Number($('f-time').value);
-      if ($('f-time').value.trim() === '' || isNaN(tt)) problem = 'time: \'' + $('f-time').value + '\' is not a number';
-      else if (tt !== timeOf(item.lane, item.index))
-        problem = str('web_edit_set_time', ['number', 'number', 'number'], [item.lane, item.index, tt]);
-      if (!problem && $('f-effect') && $('f-effect').value !== it.effect)
-        problem = str('web_edit_set_effect', ['number', 'string'], [item.index, $('f-effect').value]);
-      if (!problem && $('f-label') && $('f-label').value !== it.label)
-        problem = str('web_edit_set_label', ['number', 'number', 'string'], [item.lane, item.index, $('f-label').value]);
-      if (!problem && $('f-value')) {
-        var v = Number($('f-value').value), s = Number($('f-speed').value), k = Number($('f-kind').value);
-        if (isNaN(v) || isNaN(s)) problem = 'value and speed are numbers';
-        else if (v !== it.value || s !== it.speed || k !== it.kind)
-          problem = str('web_edit_set_cue', ['number', 'number', 'number', 'number'], [item.index, v, s, k]);
+      var fields = { time: decimal($('f-time').value, 'time') };
+      if ($('f-value')) {
+        fields.value = decimal($('f-value').value, 'value');
+        fields.speed = decimal($('f-speed').value, 'speed');
       }
-      Module.ccall('web_edit_group', null, ['number'], [0]);
-      // A part of the form the reader refused: what it took before stays, as one undo step.
+      for (var name in fields) if (fields[name].problem) { say(fields[name].problem); return; }
+      var problem = str('web_edit_set_item', ['number', 'number', 'number', 'string', 'string', 'number', 'number',
+                                              'number'],
+                        [item.lane, item.index, fields.time.value, $('f-label') ? $('f-label').value : '',
+                         $('f-effect') ? $('f-effect').value : '', fields.value ? fields.value.value : 0,
+                         fields.speed ? fields.speed.value : 0, $('f-kind') ? Number($('f-kind').value) : 0]);
       if (took(problem)) closeForm();
     };
     $('f-apply').onclick = apply;
@@ -540,11 +556,11 @@ var ShowEditor = (function () {
   }
 
   function onDown(e) {
-    if (e.button !== 0) return;
+    if (e.button !== 0 || ed.confirm) return;  // a question open: it is answered first
     var p = pointer(e), lane = laneAt(p.y);
     closeForm();
     if (lane === 'ruler' || lane === 'wave') {
-      if (e.shiftKey) ed.drag = { loop: true, from: Math.max(0, t(p.x)) };
+      if (e.shiftKey) ed.drag = { loop: true, from: frameAt(t(p.x)) };
       else { ed.drag = { scrub: true }; seek(t(p.x)); }
       return;
     }
@@ -575,7 +591,7 @@ var ShowEditor = (function () {
     var p = pointer(e);
     if (d.scrub) seek(t(p.x));
     else if (d.loop) {
-      var to = Math.max(0, t(p.x));
+      var to = frameAt(t(p.x));
       ed.loop = Math.abs(to - d.from) * ed.pps >= 3 ? { from: Math.min(d.from, to), to: Math.max(d.from, to) } : null;
     } else if (d.marquee) {
       d.x1 = p.x;
@@ -618,33 +634,41 @@ var ShowEditor = (function () {
     if (e.key === 'Escape') tl.focus();
     if (e.key !== 'Enter') return;
     e.preventDefault();
-    var v = Number(timeInput.value);
-    if (timeInput.value.trim() !== '' && !isNaN(v)) { seek(v); say(''); }
-    else say('go to: \'' + timeInput.value + '\' is not a number of seconds');
+    var v = decimal(timeInput.value, 'go to');
+    if (v.problem) say(v.problem); else { seek(v.value); say(''); }
     tl.focus();
   }
 
-  function typing(e) { return /^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(e.target.tagName); }
+  // A field that takes keys itself (a button or a check box does not: keys stay the editor's).
+  function typing(e) {
+    var el = e.target;
+    return /^(SELECT|TEXTAREA)$/.test(el.tagName) || (el.tagName === 'INPUT' && el.type !== 'checkbox');
+  }
 
   // Every key is the editor's (the show's own keys would seek by seconds and
   // end it): none goes further, and a field's Enter and Escape are handled here.
   function onKey(e) {
     e.stopPropagation();
+    var ctrl = e.ctrlKey || e.metaKey, k = e.key, handled = true;
+    // Ctrl+S saves from anywhere, a text field too (never the browser's "save page").
+    if (ctrl && !e.shiftKey && (k === 's' || k === 'S')) {
+      e.preventDefault();
+      if (!ed.confirm) save();
+      return;
+    }
     if (typing(e)) {
       if (e.target === timeInput) timeKey(e);
       else if (form.contains(e.target) && form.onEditorKey) form.onEditorKey(e);
       return;
     }
-    var ctrl = e.ctrlKey || e.metaKey, k = e.key, handled = true;
     if (ed.confirm) {
-      if (k === 'Enter') closeConfirm(true);
-      else if (k === 'Escape') closeConfirm(false);
+      if (k === 'Enter') closeConfirm(0);
+      else if (k === 'Escape' && !ed.confirm.must) closeConfirm(ed.confirm.choices.length - 1);
       e.preventDefault();
       return;
     }
     if (ctrl && (k === 'z' || k === 'Z')) { if (e.shiftKey) redo(); else undo(); }
     else if (ctrl && (k === 'y' || k === 'Y')) redo();
-    else if (ctrl && (k === 's' || k === 'S')) save();
     else if (ctrl && (k === 'o' || k === 'O')) document.getElementById('edit-file').click();
     else if (ctrl) handled = false;
     else if (k === ' ') play(!ed.playing);
@@ -826,26 +850,30 @@ var ShowEditor = (function () {
     window.addEventListener('mousemove', onMove);
     window.addEventListener('mouseup', onUp);
     tl.addEventListener('dblclick', function (e) {
-      var p = pointer(e), h = hit(p.x, p.y);
+      var p = pointer(e), h = ed.confirm ? null : hit(p.x, p.y);
       if (h) editForm(h);
     });
     tl.addEventListener('wheel', onWheel, { passive: false });
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('keyup', function (e) { e.stopPropagation(); }, true);
-    document.getElementById('edit-play').onclick = function () { play(!ed.playing); };
+    document.getElementById('edit-play').onclick = function () { play(!ed.playing); tl.focus(); };
     snapBox.onchange = function () { ed.snap = snapBox.checked; tl.focus(); };
-    document.getElementById('edit-save').onclick = save;
-    document.getElementById('edit-open').onclick = function () { document.getElementById('edit-file').click(); };
+    document.getElementById('edit-save').onclick = function () { tl.focus(); save(); };
+    document.getElementById('edit-open').onclick = function () {
+      tl.focus();
+      document.getElementById('edit-file').click();
+    };
     document.getElementById('edit-file').onchange = function (e) {
-      var file = e.target.files[0];
-      if (file) file.arrayBuffer().then(function (bytes) { open(file.name, bytes); });
+      var chosen = e.target.files[0];
+      if (chosen) chosen.arrayBuffer().then(function (bytes) { open(chosen.name, bytes); });
       e.target.value = '';
+      tl.focus();
     };
     document.addEventListener('dragover', function (e) { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
     document.addEventListener('drop', function (e) {
       e.preventDefault();
-      var file = e.dataTransfer.files[0];
-      if (file) file.arrayBuffer().then(function (bytes) { open(file.name, bytes); });
+      var dropped = e.dataTransfer.files[0];
+      if (dropped) dropped.arrayBuffer().then(function (bytes) { open(dropped.name, bytes); });
     });
   }
 
@@ -869,8 +897,13 @@ var ShowEditor = (function () {
       if (params.has('bench')) bench();
       requestAnimationFrame(tick);
     };
-    if (!params.has('script')) { go(); return; }
-    fetchScript(params.get('script'), open, say).then(go);
+    file = EditorFile.create({
+      text: function () { return str('web_edit_text'); },
+      name: function () { return ed.tables.name; },
+      open: openTables, say: say, ask: ask, changed: function () { }
+    });
+    if (!params.has('script')) { file.builtIn(); go(); return; }
+    file.fetchFrom(params.get('script')).then(go);
   }
 
   // For the browser test and a person at the console.
@@ -881,7 +914,9 @@ var ShowEditor = (function () {
     laneY: function (name) { return LANE[name].y + tl.getBoundingClientRect().top; },
     left: function () { return tl.getBoundingClientRect().left; },
     text: function () { return str('web_edit_text'); },
-    message: function () { return ed.message; }
+    message: function () { return ed.message; },
+    file: function () { return file ? file.state : {}; },
+    statusLine: statusText
   };
 
   return { start: start };

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""The editor never loses an author's work, tried as a person uses it: the
+page served by the editor's own server (tools/lib/edit_server.py) on a file
+of the author's, in headless Chromium at 1280 x 800 with real mouse and keys:
+
+- a save after one drag changes that one line of the file: comments, blank
+  lines and every other line stay byte for byte;
+- the unsaved mark (title and status line) comes with an edit and goes with
+  a save, which says "saved to FILE at HH:MM:SS";
+- a change on disk is noticed while the page is open (taken at once with
+  nothing unsaved; asked about with edits unsaved), and a save over a newer
+  file is refused (409) with the choice to load theirs or save mine over it;
+- edits left unsaved when the page is left are offered back when the same
+  file at the same version is opened again, and leaving asks first;
+- a file that cannot be read as it is keeps its FILE:LINE: problem shown,
+  saves go nowhere until the author chooses the built-in tables, then to it;
+- a form with one refused field changes nothing (Enter, then Escape);
+- after a click on a panel button the keys still work; Ctrl+S saves from a
+  text field; the selection panel is current after a delete.
+"""
+import argparse
+import os
+import re
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
+import edit_server  # noqa: E402
+from devtools import DevTools, wait_for  # noqa: E402
+from web_edit import ALT, CTRL, SEED, Editor, line_of  # noqa: E402
+
+NAME = "mine.script"
+
+
+class Author(Editor):
+    def file(self):
+        with open(self.path, encoding="utf-8") as f:
+            return f.read()
+
+    def write(self, text):
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def box(self):
+        """The question box's text while it is shown, else ''."""
+        return self.js("(function (b) { return getComputedStyle(b).display === 'none' ? '' : b.textContent; })"
+                       "(document.getElementById('edit-confirm'))")
+
+    def press_button(self, selector_js):
+        """A real click in the middle of the element selector_js finds."""
+        r = self.js("(function (e) { if (!e) return null; var r = e.getBoundingClientRect(); "
+                    "return [r.left + r.width / 2, r.top + r.height / 2]; })(%s)" % selector_js)
+        if r:
+            self.click(r[0], r[1])
+            self.dt.next_frames(3)
+        return r is not None
+
+    def choose(self, label):
+        """The question box's button whose text starts with label."""
+        return self.press_button("[].find.call(document.querySelectorAll('#edit-confirm button'), function (b) "
+                                 "{ return b.textContent.indexOf(%r) === 0; })" % label)
+
+    def status(self):
+        return self.js("({title: document.title, dirty: editor.file().dirty, note: editor.file().note})")
+
+    def save(self):
+        self.key("s", "KeyS", 83, CTRL)
+
+    def leave(self):
+        """The page left as a link leaves it; a "leave the page?" question it asks is answered yes.
+        The question's kind (beforeunload), or None when none was asked."""
+        self.dt.events = []
+        self.dt.send("Runtime.evaluate", {"expression": "setTimeout(function () { location.href = 'about:blank'; }, 0)"})
+        asked = None
+        end = time.time() + 30
+        while time.time() < end:
+            e = self.dt._read_message()
+            if e.get("method") == "Page.javascriptDialogOpening":
+                asked = e["params"].get("type")
+                self.dt.send("Page.handleJavaScriptDialog", {"accept": True})
+            elif e.get("method") == "Page.frameNavigated" and "parentId" not in e["params"]["frame"]:
+                break
+        return asked
+
+    def open(self, query):
+        if self.dt.session and self.js("location.href") != "about:blank":
+            self.leave()
+        return Editor.open(self, query)
+
+    def nudge(self, t, lane="sync"):
+        """The item at t dragged 30 px right, freely: one edit."""
+        self.drag(self.x(t), self.lane_y(lane, 20 if lane == "schedule" else 40), 30, ALT)
+
+
+def changed_lines(before, after):
+    a, b = before.splitlines(True), after.splitlines(True)
+    if len(a) != len(b):
+        return None
+    return [(x, y) for x, y in zip(a, b) if x != y]
+
+
+def never_lose_work(ed, builtin):
+    authored = builtin.replace("sync 4.3 ", "# hand note\n\nsync 4.3 ", 1).replace("schedule none 90", "schedule none   90")
+    ed.write(authored)
+    if not ed.check(ed.open("edit=1&seed=%d&script=/script" % SEED), "the editor starts from its server"):
+        return
+    ed.check(ed.text() == authored and not ed.status()["dirty"], "the file is opened as written, nothing unsaved")
+
+    # 1. One drag, one save: one line of the file changes.
+    ed.nudge(14.2, "schedule")
+    st = ed.status()
+    ed.check(st["dirty"] and st["title"].startswith("\u25cf ") and "unsaved" in ed.js("editor.statusLine()"),
+             "an edit marks the file unsaved (title '%s')" % st["title"])
+    edited = ed.text()
+    ed.save()
+    wait_for(lambda: ed.file() == edited, 20, ed.dt)
+    diff = changed_lines(authored, ed.file())
+    ed.check(diff is not None and len(diff) == 1 and diff[0][0] == "schedule efekt_02 14.2\n",
+             "a save after one drag changes one line, comments and spacing kept: %s" % diff)
+    st = ed.status()
+    ed.check(not st["dirty"] and not st["title"].startswith("\u25cf") and
+             re.match(r"saved to %s at \d\d:\d\d:\d\d$" % NAME, st["note"]) is not None,
+             "the save says so: '%s', the mark is gone" % st["note"])
+
+    # 2. A change on disk, nothing unsaved here: taken at once.
+    theirs = ed.file().replace("sync 4.9 ", "sync 4.95 ")
+    ed.write(theirs)
+    wait_for(lambda: ed.text() == theirs, 15, ed.dt)
+    ed.check(ed.text() == theirs and "changed on disk" in ed.status()["note"],
+             "a change on disk is noticed and loaded: '%s'" % ed.status()["note"])
+    # With edits unsaved here: asked about; kept, a save over theirs is refused and asked again.
+    ed.nudge(7.1)
+    mine = ed.text()
+    theirs2 = theirs.replace("sync 7.1 ", "sync 7.15 ")
+    ed.write(theirs2)
+    wait_for(lambda: ed.box(), 15, ed.dt)
+    ed.check("changed on disk while edited here" in ed.box(), "edits unsaved: the change on disk is said: '%s'"
+             % ed.box())
+    ed.key("Escape", "Escape", 27)
+    ed.save()
+    wait_for(lambda: ed.box(), 15, ed.dt)
+    ed.check("changed on disk since it was opened here" in ed.box() and ed.file() == theirs2,
+             "a save over a newer file is refused, theirs kept: '%s'" % ed.box())
+    ed.check(ed.choose("save mine over it"), "the choice has its buttons")
+    wait_for(lambda: ed.file() == mine, 15, ed.dt)
+    ed.check(ed.file() == mine and not ed.status()["dirty"], "'save mine over it' saves mine")
+
+    # 3. Edits unsaved when the page is left: leaving asks, and the next visit offers them back.
+    ed.nudge(10.8)
+    unsaved = ed.text()
+    asked = ed.leave()
+    ed.check(asked == "beforeunload", "leaving with edits unsaved asks first (%s)" % asked)
+    if ed.check(Editor.open(ed, "edit=1&seed=%d&script=/script" % SEED), "the editor opened again"):
+        wait_for(lambda: ed.box(), 10, ed.dt)
+        ed.check("Unsaved edits of %s" % NAME in ed.box() and ed.text() == mine,
+                 "the kept edits are offered back: '%s'" % ed.box())
+        ed.key("Enter", "Enter", 13, text="\r")
+        ed.check(ed.text() == unsaved and ed.status()["dirty"] and ed.file() == mine,
+                 "Enter restores them, unsaved, the file untouched")
+
+    # 4. A file that cannot be read: its problem stays, saves go nowhere until a choice, then to it.
+    garbage = mine.replace("schedule efekt_04 ", "schedule efekt_02 ")
+    ed.write(garbage)
+    ed.js("localStorage.clear()")
+    ed.open("edit=1&seed=%d&script=/script" % SEED)
+    problem = "%s:8: efekt_02 is scheduled twice (also on line 6)" % NAME
+    ed.check("cannot be edited as it is" in ed.box() and problem in ed.box(), "a bad file: '%s'" % ed.box())
+    before = ed.text()
+    ed.nudge(14.2, "schedule")
+    ed.save()
+    ed.dt.pump(1)
+    ed.check(problem in ed.box() and ed.file() == garbage and ed.text() == before,
+             "a drag and Ctrl+S: no edit, no save; the problem stays, the file too")
+    ed.check(ed.choose("start from the built-in tables") and ed.status()["dirty"], "the built-in tables, chosen")
+    ed.save()
+    wait_for(lambda: ed.file() == builtin, 15, ed.dt)
+    ed.check(ed.file() == builtin, "then Ctrl+S replaces the bad file on the server")
+
+
+def forms_and_keys(ed):
+    """A refused form changes nothing; keys after a button; Ctrl+S in a field; the panel after a delete."""
+    before = ed.text()
+    levels = ed.js("editor.state.tables.undo")
+    # Cue 4 (25.3 s): time 25.6 and value 11 -> refused whole.
+    ed.double_click(ed.x(25.3), ed.lane_y("cue", 40))
+    opened = ed.js("!!document.getElementById('f-value')")
+    ed.js("document.getElementById('f-time').value = '25.6'; document.getElementById('f-value').value = '11'")
+    ed.js("document.getElementById('f-value').focus()")
+    ed.key("Enter", "Enter", 13, text="\r")
+    message = ed.js("editor.message()")
+    ed.check(opened and message.endswith("cue value 11 lies outside 0 to 10") and ed.text() == before,
+             "a form with a refused value changes nothing: '%s'" % message)
+    ed.key("Escape", "Escape", 27)
+    ed.check(ed.text() == before and ed.js("editor.state.tables.undo") == levels, "Escape after it: still nothing")
+    # 0x10 and inf are not numbers the file takes.
+    for typed, said in (("0x10", "'0x10' is not a decimal number"), ("inf", "'inf' is not a finite number")):
+        ed.double_click(ed.x(25.3), ed.lane_y("cue", 40))
+        ed.js("document.getElementById('f-time').value = %r; document.getElementById('f-time').focus()" % typed)
+        ed.key("Enter", "Enter", 13, text="\r")
+        ed.check(said in ed.js("editor.message()") and ed.text() == before, "time %s: '%s'"
+                 % (typed, ed.js("editor.message()")))
+        ed.key("Escape", "Escape", 27)
+        ed.key("Escape", "Escape", 27)
+    # A panel button clicked, then the keys: Space plays, Space pauses.
+    ed.press_button("document.getElementById('edit-play')")
+    ed.press_button("document.getElementById('edit-play')")
+    ed.key(" ", "Space", 32, text=" ")
+    ed.check(ed.js("editor.state.playing"), "after a button, Space still plays")
+    ed.key(" ", "Space", 32, text=" ")
+    # Ctrl+S from the time field: the editor's save (a download here), never the browser's.
+    ed.key("t", "KeyT", 84, text="t")
+    ed.save()
+    ed.check(ed.js("editor.file().note").startswith("downloaded "), "Ctrl+S in a text field saves: '%s'"
+             % ed.js("editor.file().note"))
+    ed.key("Escape", "Escape", 27)
+    # Delete a selected sync event: the panel no longer shows it.
+    ed.click(ed.x(10.2), ed.lane_y("sync", 40))
+    shown = ed.js("document.getElementById('edit-inspector').textContent")
+    ed.key("Delete", "Delete", 46)
+    if ed.box():
+        ed.key("Enter", "Enter", 13, text="\r")
+    ed.check(shown.startswith("sync ") and ed.js("document.getElementById('edit-inspector').textContent") ==
+             "nothing selected", "after a delete the selection panel is current ('%s' before)" % shown)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web-dir", required=True)
+    ap.add_argument("--chromium", default="chromium")
+    o = ap.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, NAME)
+        with open(path, "w") as f:
+            f.write("# placeholder\n")
+        server = edit_server.serve(os.path.abspath(o.web_dir), path, 0, quiet=True)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        dt = DevTools(o.chromium, os.path.join(tmp, "profile"), timeout=900)
+        ed = Author(dt, "http://127.0.0.1:%d/index.html" % server.server_address[1])
+        ed.path = path
+        try:
+            if not ed.check(ed.open("edit=1&seed=%d" % SEED), "the editor starts"):
+                print("\n".join(dt.console()[-20:]))
+                return 1
+            builtin = ed.text()
+            forms_and_keys(ed)
+            never_lose_work(ed, builtin)
+        finally:
+            dt.close()
+            server.shutdown()
+        if ed.failures:
+            print("%d FAILED:\n  %s" % (len(ed.failures), "\n  ".join(ed.failures)))
+            return 1
+        print("all passed")
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
