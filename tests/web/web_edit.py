@@ -64,6 +64,15 @@ def line_of(text, prefix):
     return next((line for line in text.splitlines() if line.startswith(prefix)), None)
 
 
+def summary(run):
+    """The run's failures listed: the exit status (1 when any)."""
+    if run.failures:
+        print("%d FAILED:\n  %s" % (len(run.failures), "\n  ".join(run.failures)))
+        return 1
+    print("all passed")
+    return 0
+
+
 class Editor(Run):
     """The rehearsal test's run (its checks and their log) with the editor's hands."""
 
@@ -541,11 +550,7 @@ def main():
         finally:
             dt.close()
             server.shutdown()
-        if ed.failures:
-            print("%d FAILED:\n  %s" % (len(ed.failures), "\n  ".join(ed.failures)))
-            return 1
-        print("all passed")
-        return 0
+        return summary(ed)
 
 
 if __name__ == "__main__":

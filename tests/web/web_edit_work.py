@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
 import edit_server  # noqa: E402
 from devtools import DevTools, wait_for  # noqa: E402
-from web_edit import ALT, CTRL, SEED, Editor, line_of  # noqa: E402
+from web_edit import ALT, CTRL, SEED, Editor, summary  # noqa: E402
 
 NAME = "mine.script"
 
@@ -250,11 +250,7 @@ def main():
         finally:
             dt.close()
             server.shutdown()
-        if ed.failures:
-            print("%d FAILED:\n  %s" % (len(ed.failures), "\n  ".join(ed.failures)))
-            return 1
-        print("all passed")
-        return 0
+        return summary(ed)
 
 
 if __name__ == "__main__":
