@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "script/effect_registry.h"
@@ -282,7 +283,8 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
                 return fail(line_no, problem);
             s.schedule.push_back({effect, start});
             s.schedule_lines.push_back(line_no - 1);
-            s.source.back().as_read = schedule_text(s.schedule.back());
+            s.source.back().table = 0;
+            s.source.back().schedule = s.schedule.back();
             last_schedule_line = line_no;
         } else if (table == "sync" && !w[0].quoted) {
             double time = 0.0;
@@ -294,7 +296,8 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
                 return fail(line_no, problem);
             s.sync_events.push_back({time, s.keep_label(label)});
             s.sync_lines.push_back(line_no - 1);
-            s.source.back().as_read = sync_text(s.sync_events.back());
+            s.source.back().table = 1;
+            s.source.back().sync = s.sync_events.back();
             last_sync_line = line_no;
         } else if (table == "cue" && !w[0].quoted) {
             if (w.size() < 5) return fail(line_no, "cue: expected a time, value, speed, kind and a label");
@@ -312,7 +315,8 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
             c.label = s.keep_label(label);
             s.cues.push_back(c);
             s.cue_lines.push_back(line_no - 1);
-            s.source.back().as_read = cue_text(c);
+            s.source.back().table = 2;
+            s.source.back().cue = c;
             last_cue_line = line_no;
         } else {
             return fail(line_no, "unknown table '" + table + "' (schedule, sync or cue)");
@@ -380,53 +384,67 @@ std::string format_script(const show_script& script) {
             line_end = l.end;
             break;
         }
-    // Each source line's item now (its text), and the added items' lines
-    // before or after the line of their table's nearest item from the file.
+    // Each source line's item now: kept as it is when unchanged, else its
+    // text; added items' lines go before or after the line of their table's
+    // nearest item from the file.
     std::vector<int> owner(n, -1);
     std::vector<std::string> now(n);
     std::vector<std::vector<std::string>> before(n), after(n);
     std::vector<std::string> tail;
-    auto place = [&](const std::vector<int>& lines, const std::vector<std::string>& texts) {
-        std::vector<int> at(texts.size(), -1);
-        for (size_t i = 0; i < texts.size(); ++i) {
+    auto place = [&](int table, const std::vector<int>& lines, size_t count,
+                     const std::function<bool(size_t, const show_script::source_line&)>& unchanged,
+                     const std::function<std::string(size_t)>& text) {
+        std::vector<int> at(count, -1);
+        for (size_t i = 0; i < count; ++i) {
             const int l = i < lines.size() ? lines[i] : -1;
-            if (l >= 0 && l < n && owner[l] < 0 && !script.source[l].as_read.empty()) {
-                owner[l] = 1;
-                now[l] = texts[i];
+            if (l >= 0 && l < n && owner[l] < 0 && script.source[l].table == table) {
+                owner[l] = table;
+                if (!unchanged(i, script.source[l])) now[l] = text(i);
                 at[i] = l;
             }
         }
-        for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             if (at[i] >= 0) continue;
             int p = static_cast<int>(i) - 1, q = static_cast<int>(i) + 1;
             while (p >= 0 && at[p] < 0) --p;
-            while (q < static_cast<int>(texts.size()) && at[q] < 0) ++q;
+            while (q < static_cast<int>(count) && at[q] < 0) ++q;
             if (p >= 0)
-                after[at[p]].push_back(texts[i]);
-            else if (q < static_cast<int>(texts.size()))
-                before[at[q]].push_back(texts[i]);
+                after[at[p]].push_back(text(i));
+            else if (q < static_cast<int>(count))
+                before[at[q]].push_back(text(i));
             else
-                tail.push_back(texts[i]);
+                tail.push_back(text(i));
         }
     };
-    std::vector<std::string> texts;
-    for (const schedule_entry& e : script.schedule) texts.push_back(schedule_text(e));
-    place(script.schedule_lines, texts);
-    texts.clear();
-    for (const sync_event& e : script.sync_events) texts.push_back(sync_text(e));
-    place(script.sync_lines, texts);
-    texts.clear();
-    for (const overlay_cue& c : script.cues) texts.push_back(cue_text(c));
-    place(script.cue_lines, texts);
+    place(
+        0, script.schedule_lines, script.schedule.size(),
+        [&](size_t i, const show_script::source_line& l) {
+            return script.schedule[i].effect == l.schedule.effect && script.schedule[i].start == l.schedule.start;
+        },
+        [&](size_t i) { return schedule_text(script.schedule[i]); });
+    place(
+        1, script.sync_lines, script.sync_events.size(),
+        [&](size_t i, const show_script::source_line& l) {
+            return script.sync_events[i].time == l.sync.time && std::strcmp(script.sync_events[i].label, l.sync.label) == 0;
+        },
+        [&](size_t i) { return sync_text(script.sync_events[i]); });
+    place(
+        2, script.cue_lines, script.cues.size(),
+        [&](size_t i, const show_script::source_line& l) {
+            const overlay_cue &a = script.cues[i], &b = l.cue;
+            return a.time == b.time && a.value == b.value && a.speed == b.speed && a.kind == b.kind &&
+                   std::strcmp(a.label, b.label) == 0;
+        },
+        [&](size_t i) { return cue_text(script.cues[i]); });
 
     std::vector<std::pair<std::string, std::string>> out;  // lines and their ends
     for (int l = 0; l < n; ++l) {
         const show_script::source_line& src = script.source[l];
         for (const std::string& t : before[l]) out.push_back({t, line_end});
-        if (src.as_read.empty())
+        if (src.table < 0)
             out.push_back({src.text, src.end});
         else if (owner[l] >= 0)
-            out.push_back({now[l] == src.as_read ? src.text : now[l], src.end});
+            out.push_back({now[l].empty() ? src.text : now[l], src.end});
         for (const std::string& t : after[l]) out.push_back({t, line_end});
     }
     for (const std::string& t : tail) out.push_back({t, line_end});

@@ -39,9 +39,12 @@ public:
     // blank lines and every untouched line stay byte for byte. Empty for
     // tables not read from a file.
     struct source_line {
-        std::string text;     // without its end
-        std::string end;      // "\n", "\r\n", or "" for a last line without one
-        std::string as_read;  // the item's own line as format_script writes it; "" for comments and blanks
+        std::string text;  // without its end
+        std::string end;   // "\n", "\r\n", or "" for a last line without one
+        int table = -1;    // the item's table (0 schedule, 1 sync, 2 cue) as read; -1 comments and blanks
+        schedule_entry schedule{};  // the item as read, in its table's field
+        sync_event sync{};
+        overlay_cue cue{};
     };
     std::string byte_order_mark;
     std::vector<source_line> source;
