@@ -45,6 +45,7 @@ struct state {
     bool script_unread = false;  // read at the next check, changed or not
     int64_t next_check = 0;
     std::string script_error;
+    int64_t notice_until = 0;  // a refused reload is shown until then, heads-up line or not
     // Frames per second over the last second of wall time.
     int64_t fps_since = 0;
     int frames = 0;
@@ -101,11 +102,27 @@ bool read_script_text(std::string& text) {
 
 // The heads-up line in the window's pixels, top left, over a black band;
 // every GL state it touches is put back.
-void draw_hud(const std::string& text) {
+void draw_hud(const std::string& line) {
     if (!g.font) return;
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     const int scale = std::max(1, vp[3] / 480);
+    // Lines longer than the window are broken at their last space that fits (else where the window ends).
+    const size_t columns = static_cast<size_t>(std::max(8, (vp[2] - 4 * scale) / (HUD_GLYPH_W * scale)));
+    std::string text = line;
+    for (size_t start = 0, nl; start < text.size(); start = nl + 1) {
+        nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        if (nl - start <= columns) continue;
+        const size_t space = text.rfind(' ', start + columns);
+        if (space != std::string::npos && space > start) {
+            text[space] = '\n';
+            nl = space;
+        } else {
+            text.insert(start + columns, 1, '\n');
+            nl = start + columns;
+        }
+    }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -328,6 +345,7 @@ bool rehearsal_check_script() {
     std::string error;
     if (!read_script_file(g.config.script_path, fresh, error)) {
         g.script_error = error;
+        g.notice_until = platform::counter() + 5 * platform::counter_frequency();
         std::cout << "Script not reloaded: " << error << std::endl;
         if (g.paused) rehearsal_seek(g.base);  // show the problem on the line
         return false;
@@ -358,6 +376,10 @@ int rehearsal_frame(void (*present)()) {
         g.next_check = platform::counter() + platform::counter_frequency() / 2;
         rehearsal_check_script();
     }
+    if (g.notice_until && platform::counter() >= g.notice_until) {
+        g.notice_until = 0;
+        if (g.paused && !g.hud) rehearsal_seek(g.base);  // the picture without it
+    }
     if (g.paused && !g.need_frame) {
         platform::idle_wait();
         return FRAME_NOTHING_DRAWN;
@@ -372,7 +394,10 @@ int rehearsal_frame(void (*present)()) {
     // the show stands, as the frame on the screen).
     const int r = g.run.step(t, [&](double shown_at) {
         g.last_drawn = t;
-        if (g.hud) draw_hud(rehearsal_hud_text(shown_at));
+        if (g.hud)
+            draw_hud(rehearsal_hud_text(shown_at));
+        else if (g.notice_until && !g.script_error.empty())
+            draw_hud("script not reloaded: " + g.script_error);
         if (present) present();
     });
     if (r == FRAME_SHOW_OVER) {
