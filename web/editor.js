@@ -469,7 +469,18 @@ var ShowEditor = (function () {
                  'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
     if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(3) + '\u2013' + ed.loop.to.toFixed(3) + ' s');
     if (fs.note) parts.push(fs.note);
-    return parts.join('   \u00b7   ');
+    return parts;
+  }
+
+  // The status line's parts in as many lines as the timeline's width needs.
+  function statusLines(W) {
+    var lines = [''];
+    g.font = '12px sans-serif';
+    statusText().forEach(function (part) {
+      var last = lines.length - 1, joined = lines[last] ? lines[last] + '   \u00b7   ' + part : part;
+      if (lines[last] && g.measureText(joined).width > W - 16) lines.push(part); else lines[last] = joined;
+    });
+    return lines;
   }
 
   function drawStatus(W, H) {
@@ -477,8 +488,7 @@ var ShowEditor = (function () {
     g.fillStyle = '#15181e';
     g.fillRect(0, y, W, H - y);
     g.fillStyle = '#8b93a3';
-    g.font = '12px sans-serif';
-    g.fillText(statusText(), 8, y + 16);
+    statusLines(W).forEach(function (line, k) { g.fillText(line, 8, y + 16 + 18 * k); });
   }
 
   // ---- the panels ----
@@ -712,6 +722,18 @@ var ShowEditor = (function () {
     }
   }
 
+  // The show's picture as large as the window leaves it: 4:3, above the timeline's lanes and its
+  // status lines, beside two panels of at least PANEL_MIN pixels; never under a quarter of its size.
+  var PANEL_MIN = 230, STATUS_H = 44;
+  function layout() {
+    var W = window.innerWidth, H = window.innerHeight;
+    var ch = Math.min(H - (LANE.cue.y + LANE.cue.h + STATUS_H), (W - 2 * PANEL_MIN) * 3 / 4);
+    ch = Math.floor(Math.max(120, ch));
+    var cw = Math.floor(ch * 4 / 3);
+    document.body.style.setProperty('--cw', cw + 'px');
+    document.body.style.setProperty('--ch', ch + 'px');
+  }
+
   // The timeline's pixels, one to a CSS pixel, follow the window's size.
   function fitCanvas() {
     if (tl.width === tl.clientWidth && tl.height === tl.clientHeight) return;
@@ -795,6 +817,8 @@ var ShowEditor = (function () {
 
   function build() {
     document.body.classList.add('editor');
+    layout();
+    window.addEventListener('resize', layout);
     var css = document.createElement('link');
     css.rel = 'stylesheet';
     css.href = 'editor.css';
@@ -916,7 +940,9 @@ var ShowEditor = (function () {
     text: function () { return str('web_edit_text'); },
     message: function () { return ed.message; },
     file: function () { return file ? file.state : {}; },
-    statusLine: statusText
+    statusLine: function () { return statusText().join('   \u00b7   '); },
+    statusLines: function () { return statusLines(tl.width); },
+    lanesBottom: function () { return tl.getBoundingClientRect().top + LANE.cue.y + LANE.cue.h + STATUS_H; }
   };
 
   return { start: start };

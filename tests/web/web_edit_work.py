@@ -16,7 +16,12 @@ of the author's, in headless Chromium at 1280 x 800 with real mouse and keys:
   saves go nowhere until the author chooses the built-in tables, then to it;
 - a form with one refused field changes nothing (Enter, then Escape);
 - after a click on a panel button the keys still work; Ctrl+S saves from a
-  text field; the selection panel is current after a delete.
+  text field; the selection panel is current after a delete;
+- at 1024 x 700, 1280 x 720, 1366 x 657, 1920 x 1080 and 2560 x 1440 every
+  lane, the status line and the panels are in the window, the picture 4:3
+  (larger than 640 x 480 where there is room), the clock's text not cut.
+
+--shots DIR keeps a screenshot at each size to look at.
 """
 import argparse
 import os
@@ -226,11 +231,49 @@ def forms_and_keys(ed):
              "nothing selected", "after a delete the selection panel is current ('%s' before)" % shown)
 
 
+SIZES = ((1024, 700), (1280, 720), (1366, 657), (1920, 1080), (2560, 1440))
+
+LAYOUT_JS = """(function () {
+  var box = function (id) { var r = document.getElementById(id).getBoundingClientRect();
+                            return [r.left, r.top, r.right, r.bottom]; };
+  var clock = document.getElementById('edit-clock');
+  return {w: innerWidth, h: innerHeight, canvas: box('canvas'), timeline: box('timeline'),
+          left: box('edit-left'), right: box('edit-right'), lanes: editor.lanesBottom(),
+          status: editor.statusLines().length, clockCut: clock.scrollWidth > clock.clientWidth,
+          scrolls: [getComputedStyle(document.getElementById('edit-left')).overflowY,
+                    getComputedStyle(document.getElementById('edit-right')).overflowY]};
+})()"""
+
+
+def layouts(ed, shots):
+    """The editor at each window size: everything in the window, nothing cut."""
+    for w, h in SIZES:
+        ed.dt.send("Emulation.setDeviceMetricsOverride", {"width": w, "height": h, "deviceScaleFactor": 1,
+                                                          "mobile": False})
+        ed.dt.next_frames(4)
+        got = ed.js(LAYOUT_JS)
+        inside = all(b[0] >= 0 and b[1] >= 0 and b[2] <= w + 0.5 and b[3] <= h + 0.5
+                     for b in (got["canvas"], got["timeline"], got["left"], got["right"]))
+        cw, ch = got["canvas"][2] - got["canvas"][0], got["canvas"][3] - got["canvas"][1]
+        ed.check(got["w"] == w and inside and got["lanes"] <= h and got["status"] <= 2 and not got["clockCut"] and
+                 abs(cw * 3 - ch * 4) <= 4 and got["scrolls"] == ["auto", "auto"] and (w < 1900 or cw > 640),
+                 "%d x %d: every lane and the status line in the window (lanes end at %.0f), picture %.0f x %.0f, "
+                 "panels in the window and scrolling, clock not cut: %s" % (w, h, got["lanes"], cw, ch, got))
+        if shots:
+            ed.dt.screenshot(os.path.join(shots, "editor-%dx%d.png" % (w, h)))
+    ed.dt.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
+                                                      "mobile": False})
+    ed.dt.next_frames(4)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--web-dir", required=True)
     ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--shots", help="keep a screenshot at each window size here")
     o = ap.parse_args()
+    if o.shots:
+        os.makedirs(o.shots, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, NAME)
         with open(path, "w") as f:
@@ -245,6 +288,7 @@ def main():
                 print("\n".join(dt.console()[-20:]))
                 return 1
             builtin = ed.text()
+            layouts(ed, o.shots)
             forms_and_keys(ed)
             never_lose_work(ed, builtin)
         finally:
