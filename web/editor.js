@@ -26,6 +26,7 @@ var ShowEditor = (function () {
     drag: null, snap: true, confirm: null, message: ''
   };
   var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox, playhead, playheadTime;
+  var syncLabels = [];  // the sync lane's labels as last drawn
   var file = null;  // the file worked on: its origin, version, saves and unsaved edits (editor_file.js)
   var drawn = {};  // what the timeline's picture was drawn from (viewKey, the tables, the veil)
   var readout = null, clockReadout = null, labelReadout = null;  // what the time readouts show (tick)
@@ -389,6 +390,7 @@ var ShowEditor = (function () {
     var l = LANE.sync, s = ed.tables.sync;
     g.font = '11px sans-serif';
     var rowEnd = [-1e9, -1e9, -1e9];  // labels take three rows, each after the last one's end
+    syncLabels = [];
     for (var i = 0; i < s.length; ++i) {
       var px = Math.round(x(s[i].time)) + 0.5, on = selected(1, i);
       if (px < GUTTER - 50 || px > tl.width + 10) continue;
@@ -404,11 +406,17 @@ var ShowEditor = (function () {
       g.lineTo(px + 4, l.y + 2);
       g.lineTo(px, l.y + 8);
       g.fill();
-      // A label goes in the first row free at its marker; with none free it waits for a closer zoom.
+      // A label goes in the first row free at its marker; with none free, its number alone goes in
+      // the row that frees first (the whole label waits for a closer zoom): no event goes unnamed.
       var text = i + ' ' + s[i].label, w = g.measureText(text).width, row = 0;
       while (row < 3 && rowEnd[row] > px) ++row;
-      if (row === 3) continue;
-      rowEnd[row] = px + w + 8;
+      if (row === 3) {
+        row = rowEnd.indexOf(Math.min.apply(null, rowEnd));
+        text = String(i);
+        w = g.measureText(text).width;
+      }
+      rowEnd[row] = Math.max(rowEnd[row], px + w + 8);
+      syncLabels.push(text);
       g.fillStyle = 'rgba(11, 12, 15, 0.75)';
       g.fillRect(px + 2, l.y + 11 + row * 19, w + 4, 15);
       g.fillStyle = on ? '#ffd75e' : '#e2e6ee';
@@ -655,15 +663,72 @@ var ShowEditor = (function () {
     return /^(SELECT|TEXTAREA)$/.test(el.tagName) || (el.tagName === 'INPUT' && el.type !== 'checkbox');
   }
 
+  // The editor's keys: what the key handler reads and what the Keys panel and '?' show, one
+  // table. keys: e.key in lower case; ctrl: with Ctrl (or Cmd); shift: only with (true) or
+  // without (false) Shift, either when not given.
+  var KEYS = [
+    { keys: ['s'], ctrl: true, shown: 'Ctrl+S', what: 'save (to the editor\'s server, else a download)',
+      act: function () { save(); } },
+    { keys: ['o'], ctrl: true, shown: 'Ctrl+O', what: 'open a file',
+      act: function () { document.getElementById('edit-file').click(); } },
+    { keys: ['z'], ctrl: true, shift: false, shown: 'Ctrl+Z', what: 'undo', act: function () { undo(); } },
+    { keys: ['z'], ctrl: true, shift: true, shown: 'Ctrl+Shift+Z', what: 'redo', act: function () { redo(); } },
+    { keys: ['y'], ctrl: true, shown: 'Ctrl+Y', what: 'redo', act: function () { redo(); } },
+    { keys: [' '], shown: 'Space', what: 'play / pause', act: function () { play(!ed.playing); } },
+    { keys: ['arrowleft'], shift: false, shown: '\u2190', what: 'a frame back',
+      act: function () { seek((frameIndex() - 1) / FPS); } },
+    { keys: ['arrowright'], shift: false, shown: '\u2192', what: 'a frame on',
+      act: function () { seek((frameIndex() + 1) / FPS); } },
+    { keys: ['arrowleft'], shift: true, shown: 'Shift+\u2190', what: 'a second back',
+      act: function () { seek(ed.frame - 1); } },
+    { keys: ['arrowright'], shift: true, shown: 'Shift+\u2192', what: 'a second on',
+      act: function () { seek(ed.frame + 1); } },
+    { keys: ['home'], shown: 'Home', what: 'the start', act: function () { seek(0); } },
+    { keys: ['end'], shown: 'End', what: 'the end', act: function () { seek(ed.end); } },
+    { keys: ['t', 'g'], shown: 'T G', what: 'type a time', act: function () { timeInput.focus(); timeInput.select(); } },
+    { keys: ['l'], shown: 'L', what: 'loop the effect\'s window', act: function () { toggleLoop(); } },
+    { keys: ['insert', 'i'], shown: 'Insert I', what: 'add at the playhead', act: function () { insertAtPlayhead(); } },
+    { keys: ['delete', 'backspace'], shown: 'Delete Backspace', what: 'remove the selection',
+      act: function () { removeSelection(); } },
+    { keys: ['f'], shown: 'F', what: 'the whole show', act: function () { fitWhole(); } },
+    { keys: ['escape'], shown: 'Escape', what: 'clear the selection and the message',
+      act: function () { say(''); ed.selection = {}; inspect(); } },
+    { keys: ['?'], shown: '?', what: 'every key', act: function () { showKeys(); } }
+  ];
+  var MOUSE = [
+    ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'], ['double-click', 'edit an item'],
+    ['drag ruler', 'scrub'], ['Shift+drag ruler', 'loop range'], ['Ctrl+wheel', 'zoom'], ['wheel', 'pan']
+  ];
+
+  function keyOf(e) {
+    var ctrl = e.ctrlKey || e.metaKey, k = (e.key || '').toLowerCase();
+    for (var i = 0; i < KEYS.length; ++i) {
+      var r = KEYS[i];
+      if (r.keys.indexOf(k) >= 0 && !!r.ctrl === ctrl && (r.shift === undefined || r.shift === e.shiftKey)) return r;
+    }
+    return null;
+  }
+
+  function keyRows() {
+    return KEYS.map(function (r) { return [r.shown, r.what]; }).concat(MOUSE);
+  }
+
+  function showKeys() {
+    var width = Math.max.apply(null, keyRows().map(function (r) { return r[0].length; }));
+    ask('Keys and the mouse\n\n' + keyRows().map(function (r) {
+      return '  ' + r[0] + new Array(width - r[0].length + 3).join(' ') + r[1];
+    }).join('\n'), [['close', function () { }]]);
+  }
+
   // Every key is the editor's (the show's own keys would seek by seconds and
   // end it): none goes further, and a field's Enter and Escape are handled here.
   function onKey(e) {
     e.stopPropagation();
-    var ctrl = e.ctrlKey || e.metaKey, k = e.key, handled = true;
+    var row = keyOf(e);
     // Ctrl+S saves from anywhere, a text field too (never the browser's "save page").
-    if (ctrl && !e.shiftKey && (k === 's' || k === 'S')) {
+    if (row && row.keys[0] === 's') {
       e.preventDefault();
-      if (!ed.confirm) save();
+      if (!ed.confirm) row.act();
       return;
     }
     if (typing(e)) {
@@ -672,28 +737,14 @@ var ShowEditor = (function () {
       return;
     }
     if (ed.confirm) {
-      if (k === 'Enter') closeConfirm(0);
-      else if (k === 'Escape' && !ed.confirm.must) closeConfirm(ed.confirm.choices.length - 1);
+      if (e.key === 'Enter') closeConfirm(0);
+      else if (e.key === 'Escape' && !ed.confirm.must) closeConfirm(ed.confirm.choices.length - 1);
       e.preventDefault();
       return;
     }
-    if (ctrl && (k === 'z' || k === 'Z')) { if (e.shiftKey) redo(); else undo(); }
-    else if (ctrl && (k === 'y' || k === 'Y')) redo();
-    else if (ctrl && (k === 'o' || k === 'O')) document.getElementById('edit-file').click();
-    else if (ctrl) handled = false;
-    else if (k === ' ') play(!ed.playing);
-    else if (k === 'ArrowLeft') seek(e.shiftKey ? ed.frame - 1 : (frameIndex() - 1) / FPS);
-    else if (k === 'ArrowRight') seek(e.shiftKey ? ed.frame + 1 : (frameIndex() + 1) / FPS);
-    else if (k === 'Home') seek(0);
-    else if (k === 'End') seek(ed.end);
-    else if (k === 'l' || k === 'L') toggleLoop();
-    else if (k === 'Insert' || k === 'i' || k === 'I') insertAtPlayhead();
-    else if (k === 'Delete' || k === 'Backspace') removeSelection();
-    else if (k === 't' || k === 'T' || k === 'g' || k === 'G') { timeInput.focus(); timeInput.select(); }
-    else if (k === 'f' || k === 'F') fitWhole();
-    else if (k === 'Escape') { say(''); ed.selection = {}; inspect(); }
-    else handled = false;
-    if (handled) e.preventDefault();
+    if (!row) return;
+    e.preventDefault();
+    row.act();
   }
 
   // ---- the waveform: peaks of the page's own decode, once ----
@@ -840,13 +891,9 @@ var ShowEditor = (function () {
     right.className = 'edit-panel';
     right.innerHTML = '<h2>File</h2><button id="edit-open">open\u2026 (Ctrl+O)</button> <button id="edit-save">save (Ctrl+S)</button>' +
       '<input type="file" id="edit-file" style="display:none" accept=".script,.txt,text/plain">' +
-      '<h2>Keys</h2><table>' + [
-        ['Space', 'play / pause'], ['\u2190 \u2192', 'one frame'], ['Shift+\u2190 \u2192', 'one second'],
-        ['Home End', 'start / end'], ['T', 'type a time'], ['L', 'loop the effect\'s window'],
-        ['Shift+drag ruler', 'loop range'], ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'],
-        ['double-click', 'edit an item'], ['Insert Delete', 'add at the playhead / remove'], ['Ctrl+wheel', 'zoom'],
-        ['wheel', 'pan'], ['F', 'whole show'], ['Ctrl+Z', 'undo'], ['Ctrl+Shift+Z', 'redo']
-      ].map(function (r) { return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>'; }).join('') + '</table>';
+      '<h2>Keys</h2><table>' + keyRows().map(function (r) {
+        return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>';
+      }).join('') + '</table>';
     document.body.appendChild(left);
     document.body.appendChild(right);
     var layer = function (id) {
@@ -940,6 +987,8 @@ var ShowEditor = (function () {
     text: function () { return str('web_edit_text'); },
     message: function () { return ed.message; },
     file: function () { return file ? file.state : {}; },
+    keys: keyRows,
+    syncLabels: function () { return syncLabels; },
     statusLine: function () { return statusText().join('   \u00b7   '); },
     statusLines: function () { return statusLines(tl.width); },
     lanesBottom: function () { return tl.getBoundingClientRect().top + LANE.cue.y + LANE.cue.h + STATUS_H; }

@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
 import edit_server  # noqa: E402
 from devtools import DevTools, wait_for  # noqa: E402
-from web_edit import ALT, CTRL, SEED, Editor, summary  # noqa: E402
+from web_edit import ALT, CTRL, SEED, SHIFT, Editor, summary  # noqa: E402
 
 NAME = "mine.script"
 
@@ -121,7 +121,7 @@ def never_lose_work(ed, builtin):
              "an edit marks the file unsaved (title '%s')" % st["title"])
     edited = ed.text()
     ed.save()
-    wait_for(lambda: ed.file() == edited, 20, ed.dt)
+    wait_for(lambda: ed.file() == edited and not ed.status()["dirty"], 20, ed.dt)
     diff = changed_lines(authored, ed.file())
     ed.check(diff is not None and len(diff) == 1 and diff[0][0] == "schedule efekt_02 14.2\n",
              "a save after one drag changes one line, comments and spacing kept: %s" % diff)
@@ -150,8 +150,9 @@ def never_lose_work(ed, builtin):
     ed.check("changed on disk since it was opened here" in ed.box() and ed.file() == theirs2,
              "a save over a newer file is refused, theirs kept: '%s'" % ed.box())
     ed.check(ed.choose("save mine over it"), "the choice has its buttons")
-    wait_for(lambda: ed.file() == mine, 15, ed.dt)
-    ed.check(ed.file() == mine and not ed.status()["dirty"], "'save mine over it' saves mine")
+    wait_for(lambda: ed.file() == mine and not ed.status()["dirty"], 15, ed.dt)
+    ed.check(ed.file() == mine and not ed.status()["dirty"], "'save mine over it' saves mine (%s, %s)"
+             % (changed_lines(mine, ed.file()), ed.status()))
 
     # 3. Edits unsaved when the page is left: leaving asks, and the next visit offers them back.
     ed.nudge(10.8)
@@ -181,7 +182,7 @@ def never_lose_work(ed, builtin):
              "a drag and Ctrl+S: no edit, no save; the problem stays, the file too")
     ed.check(ed.choose("start from the built-in tables") and ed.status()["dirty"], "the built-in tables, chosen")
     ed.save()
-    wait_for(lambda: ed.file() == builtin, 15, ed.dt)
+    wait_for(lambda: ed.file() == builtin and not ed.status()["dirty"], 15, ed.dt)
     ed.check(ed.file() == builtin, "then Ctrl+S replaces the bad file on the server")
 
 
@@ -221,6 +222,19 @@ def forms_and_keys(ed):
     ed.check(ed.js("editor.file().note").startswith("downloaded "), "Ctrl+S in a text field saves: '%s'"
              % ed.js("editor.file().note"))
     ed.key("Escape", "Escape", 27)
+    # '?' shows every key of the table the key handler reads; the Keys panel shows the same.
+    ed.key("?", "Slash", 191, SHIFT, text="?")
+    rows = ed.js("editor.keys()")
+    shown = ed.box()
+    listed = [r for r in rows if r[0] in shown and r[1] in shown]
+    panel = ed.js("[].map.call(document.querySelectorAll('#edit-right tr'), function (tr) "
+                  "{ return [tr.cells[0].textContent, tr.cells[1].textContent]; })")
+    names = " ".join(r[0] for r in rows)
+    ed.check(len(listed) == len(rows) and panel == rows and all(k in names for k in ("Ctrl+S", "Ctrl+O", "Escape",
+                                                                                    "Backspace")),
+             "'?' lists all %d keys and mouse actions, as the Keys panel does" % len(rows))
+    ed.key("Escape", "Escape", 27)
+    ed.check(not ed.box(), "Escape closes the list")
     # Delete a selected sync event: the panel no longer shows it.
     ed.click(ed.x(10.2), ed.lane_y("sync", 40))
     shown = ed.js("document.getElementById('edit-inspector').textContent")
@@ -259,6 +273,13 @@ def layouts(ed, shots):
                  abs(cw * 3 - ch * 4) <= 4 and got["scrolls"] == ["auto", "auto"] and (w < 1900 or cw > 640),
                  "%d x %d: every lane and the status line in the window (lanes end at %.0f), picture %.0f x %.0f, "
                  "panels in the window and scrolling, clock not cut: %s" % (w, h, got["lanes"], cw, ch, got))
+        # The whole show in view: every sync event named, by its number at least.
+        ed.key("f", "KeyF", 70, text="f")
+        labels = ed.js("editor.syncLabels()")
+        count = ed.js("editor.state.tables.sync.filter(function (e) { return e.time < editor.state.end; }).length")
+        named = set(int(label.split(" ")[0]) for label in labels) & set(range(count))
+        ed.check(named == set(range(count)), "%d x %d, the whole show: every sync event named (%s missing)"
+                 % (w, h, sorted(set(range(count)) - named)))
         if shots:
             ed.dt.screenshot(os.path.join(shots, "editor-%dx%d.png" % (w, h)))
     ed.dt.send("Emulation.setDeviceMetricsOverride", {"width": 1280, "height": 800, "deviceScaleFactor": 1,
