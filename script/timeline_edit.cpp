@@ -261,6 +261,7 @@ double timeline_edit::snap(double t, const snap_rule& rule, timeline_lane lane) 
             for (int i = 0; i < table_size(script_, static_cast<timeline_lane>(other)); ++i)
                 consider(time_of(script_, {static_cast<timeline_lane>(other), i}));
         }
+        if (rule.playhead >= 0.0) consider(rule.playhead);
         if (rule.beats_per_minute > 0.0) {
             // k * 60 / bpm, one rounding: beats at 150 a minute land on 0.4, 0.8, 14.4 exactly.
             const double k = std::round(t * rule.beats_per_minute / 60.0);
@@ -463,7 +464,8 @@ void removed_line(std::vector<int>& lines, int at) {
     if (at >= 0 && static_cast<size_t>(at) < lines.size()) lines.erase(lines.begin() + at);
 }
 
-bool insert_item(show_script& s, timeline_lane lane, double t, std::string& problem) {
+bool insert_item(show_script& s, timeline_lane lane, double t, std::string& problem,
+                 const std::string& named = "") {
     t = on_grid(t, 60);
     auto later = [t](double x) { return x > t; };
     if (lane == timeline_lane::sync) {
@@ -479,16 +481,21 @@ bool insert_item(show_script& s, timeline_lane lane, double t, std::string& prob
         added_line(s.cue_lines, at - s.cues.begin());
         s.cues.insert(at, c);
     } else {
-        // The first effect not yet scheduled.
+        // The effect named, else the first one not yet scheduled.
+        auto scheduled = [&](EFEKT* e) {
+            return std::any_of(s.schedule.begin(), s.schedule.end(),
+                               [e](const schedule_entry& x) { return x.effect == e; });
+        };
         EFEKT* effect = nullptr;
-        for (int k = 0; k < kEffectCount; ++k) {
-            EFEKT* e = script_effect_named(effect_name(k));
-            if (std::none_of(s.schedule.begin(), s.schedule.end(),
-                             [e](const schedule_entry& x) { return x.effect == e; })) {
-                effect = e;
-                break;
+        if (!named.empty()) {
+            effect = script_effect_named(named);
+            if (!effect || scheduled(effect)) {
+                problem = effect ? named + " is scheduled already" : "unknown effect '" + named + "'";
+                return false;
             }
         }
+        for (int k = 0; k < kEffectCount && !effect; ++k)
+            if (!scheduled(script_effect_named(effect_name(k)))) effect = script_effect_named(effect_name(k));
         if (!effect) {
             problem = "all eleven effects are scheduled; remove one first";
             return false;
@@ -525,8 +532,9 @@ bool remove_items(show_script& s, const std::vector<timeline_item>& items, std::
 
 }  // namespace
 
-bool timeline_edit::insert(timeline_lane lane, double t, std::string& error) {
-    return edit([&](show_script& s, std::string& problem) { return insert_item(s, lane, t, problem); }, error);
+bool timeline_edit::insert(timeline_lane lane, double t, std::string& error, const std::string& effect) {
+    return edit([&](show_script& s, std::string& problem) { return insert_item(s, lane, t, problem, effect); },
+                error);
 }
 
 bool timeline_edit::remove(const std::vector<timeline_item>& items, std::string& error) {

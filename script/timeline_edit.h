@@ -19,13 +19,15 @@ struct timeline_item {
     int index;
 };
 
-// Where a time lands: with `on`, on another table's item or a beat within
-// `reach` seconds (the nearest), else on the frame grid; off, as given.
+// Where a time lands: with `on`, on another table's item, a beat or the
+// playhead within `reach` seconds (the nearest), else on the frame grid;
+// off, as given.
 struct snap_rule {
     bool on = true;
     int fps = 60;
     double beats_per_minute = 0.0;  // 0: no beats
     double reach = 0.0;
+    double playhead = -1.0;  // below 0: none
 };
 
 // An effect's reaction to the sync event of one index (the effects react by
@@ -93,7 +95,8 @@ public:
     // A new item at t: a sync event or a cue labelled "new" (a cue takes the
     // value, speed and kind of the one before it), or a schedule entry for
     // the first effect not yet scheduled.
-    bool insert(timeline_lane lane, double t, std::string& error);
+    // effect: the schedule entry's effect (one not yet scheduled); "" the first not yet scheduled.
+    bool insert(timeline_lane lane, double t, std::string& error, const std::string& effect = "");
     bool remove(const std::vector<timeline_item>& items, std::string& error);
     // What insert and remove would do to the effects' reactions, not applied;
     // false with the problem when the reader would refuse the edit.

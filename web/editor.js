@@ -81,8 +81,8 @@ var ShowEditor = (function () {
 
   function move(to, free) {
     var d = ed.drag;
-    return took(str('web_edit_move', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-                    [selectionList(), d.lane, d.index, to, free ? 0 : 1, ed.bpm, SNAP_PX / ed.pps]));
+    return took(str('web_edit_move', ['string', 'number', 'number', 'number', 'number', 'number', 'number', 'number'],
+                    [selectionList(), d.lane, d.index, to, free ? 0 : 1, ed.bpm, SNAP_PX / ed.pps, ed.frame]));
   }
 
   function undo() { if (Module.ccall('web_edit_undo', 'number')) { say(''); refresh(); } }
@@ -129,11 +129,24 @@ var ShowEditor = (function () {
   function insertAtPlayhead() {
     var lane = ed.lane, t = ed.frame;
     var answer = JSON.parse(str('web_edit_insert_shifts', ['number', 'number'], [lane, t]));
-    confirmOrDo(answer, 'Inserting a ' + LANES[lane] + ' entry at ' + t.toFixed(3) + ' s', function () {
-      var problem = str('web_edit_insert', ['number', 'number'], [lane, t]);
+    var insert = function (effect) {
+      var problem = str('web_edit_insert', ['number', 'number', 'string'], [lane, t, effect]);
       if (!problem) ed.selection = {};
       took(problem);
-    });
+    };
+    // On the schedule: which of the effects not yet scheduled.
+    var free = [];
+    for (var k = 1; k <= 11; ++k) {
+      var name = 'efekt_' + (k < 10 ? '0' : '') + k;
+      if (!ed.tables.schedule.some(function (e) { return e.effect === name; })) free.push(name);
+    }
+    if (lane === 0 && !answer.error && free.length > 1) {
+      ask('Insert which effect at ' + t.toFixed(3) + ' s?', free.map(function (name) {
+        return [name, function () { insert(name); }];
+      }).concat([['leave it', function () { }]]));
+      return;
+    }
+    confirmOrDo(answer, 'Inserting a ' + LANES[lane] + ' entry at ' + t.toFixed(3) + ' s', function () { insert(''); });
   }
 
   function removeSelection() {
@@ -259,12 +272,14 @@ var ShowEditor = (function () {
     g.beginPath();
     g.rect(GUTTER, 0, W - GUTTER, H);
     g.clip();
-    // Beats, faint, where they are far enough apart to see.
-    if (ed.bpm > 0 && 60 / ed.bpm * ed.pps >= 5) {
-      var beat = 60 / ed.bpm;
-      g.fillStyle = '#1b1f27';
-      for (var b = Math.ceil(tFrom / beat); b * beat <= tTo; ++b)
+    // Beats, faint, where they are far enough apart to see; bar lines (every 4 beats) stronger.
+    if (ed.bpm > 0 && 60 / ed.bpm * ed.pps * 4 >= 5) {
+      var beat = 60 / ed.bpm, everyBeat = beat * ed.pps >= 5;
+      for (var b = Math.ceil(tFrom / beat); b * beat <= tTo; ++b) {
+        if (b % 4 && !everyBeat) continue;
+        g.fillStyle = b % 4 ? '#1b1f27' : '#2a3140';
         g.fillRect(Math.round(x(b * 60 / ed.bpm)), LANE.wave.y, 1, LANE.cue.y + LANE.cue.h - LANE.wave.y);
+      }
     }
     drawRuler(tFrom, tTo);
     drawWave(W);
@@ -306,6 +321,17 @@ var ShowEditor = (function () {
       var label = major < 1 ? s.toFixed(major < 0.1 ? 3 : 2) : String(Math.round(s));
       if (major < 1 / 30) label += ' (' + Math.round(s * FPS) + ')';
       g.fillText(label, px + 3, l.y + 12);
+    }
+    // Zoomed in, the bars and beats by number (bar.beat, from 1) under the seconds.
+    var beatPx = ed.bpm > 0 ? 60 / ed.bpm * ed.pps : 0;
+    if (beatPx * 4 >= 36) {
+      var bt = 60 / ed.bpm;
+      g.fillStyle = '#7f8aa3';
+      g.font = '9px monospace';
+      for (var n = Math.ceil(tFrom / bt); n * bt <= tTo; ++n) {
+        if (n % 4 && beatPx < 36) continue;
+        g.fillText(Math.floor(n / 4) + 1 + (n % 4 ? '.' + (n % 4 + 1) : ''), Math.round(x(n * bt)) + 2, l.y + 21);
+      }
     }
   }
 
@@ -473,7 +499,7 @@ var ShowEditor = (function () {
     var fs = file ? file.state : {};
     var parts = [ed.tables.name + (fs.dirty ? ' \u25cf unsaved' : fs.blocked ? ' \u2716 cannot be edited as it is' : ''),
                  (ed.playing ? 'playing' : 'paused'),
-                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items; Alt: free)' : 'off'),
+                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items, playhead; Alt: free)' : 'off'),
                  'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
     if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(3) + '\u2013' + ed.loop.to.toFixed(3) + ' s');
     if (fs.note) parts.push(fs.note);
@@ -501,15 +527,21 @@ var ShowEditor = (function () {
 
   // ---- the panels ----
 
+  // One item as the panel and the pointer's hint show it.
+  function describe(lane, i) {
+    var it = items(lane)[i];
+    if (!it) return '';
+    if (lane === 0) return 'schedule ' + i + '  ' + it.effect + ' ' + it.start;
+    if (lane === 1) return 'sync ' + i + '  ' + it.time + ' "' + it.label + '"';
+    return 'cue ' + i + '  ' + it.time + ' ' + it.value + ' ' + it.speed + ' ' + KIND[it.kind] + ' "' + it.label + '"';
+  }
+
   function inspect() {
     var keys = Object.keys(ed.selection);
     if (!keys.length) { inspector.textContent = 'nothing selected'; return; }
     inspector.textContent = keys.slice(0, 8).map(function (k) {
-      var p = k.split(':'), lane = +p[0], i = +p[1], it = items(lane)[i];
-      if (!it) return '';
-      if (lane === 0) return 'schedule ' + i + '  ' + it.effect + ' ' + it.start;
-      if (lane === 1) return 'sync ' + i + '  ' + it.time + ' "' + it.label + '"';
-      return 'cue ' + i + '  ' + it.time + ' ' + it.value + ' ' + it.speed + ' ' + KIND[it.kind] + ' "' + it.label + '"';
+      var p = k.split(':');
+      return describe(+p[0], +p[1]);
     }).join('\n') + (keys.length > 8 ? '\n\u2026 ' + keys.length + ' items' : '');
   }
 
@@ -836,8 +868,8 @@ var ShowEditor = (function () {
       for (var round = 0; round < 20; ++round) {
         var began = performance.now();
         if (round % 2 === 0) {
-          Module.ccall('web_edit_move', 'string', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-                       ['1:' + i, 1, i, s[i].time + 1 / FPS, 0, 0, 0]);
+          Module.ccall('web_edit_move', 'string', ['string', 'number', 'number', 'number', 'number', 'number', 'number',
+                                                   'number'], ['1:' + i, 1, i, s[i].time + 1 / FPS, 0, 0, 0, -1]);
         } else {
           Module.ccall('web_edit_undo', 'number');
         }
@@ -884,7 +916,7 @@ var ShowEditor = (function () {
     left.innerHTML = '<h2>Playhead</h2><div id="edit-clock"></div>' +
       '<label>go to <input id="edit-time" type="text" size="8" placeholder="seconds"></label> ' +
       '<button id="edit-play">play / pause</button>' +
-      '<h2>Snapping</h2><label><input type="checkbox" id="edit-snap" checked> frames, beats, other lanes (Alt: free)</label>' +
+      '<h2>Snapping</h2><label><input type="checkbox" id="edit-snap" checked> frames, beats, other lanes, the playhead (Alt: free)</label>' +
       '<h2>Selection</h2><div id="edit-inspector"></div><div id="edit-form" style="display:none"></div>';
     right = document.createElement('div');
     right.id = 'edit-right';
@@ -925,6 +957,12 @@ var ShowEditor = (function () {
       if (h) editForm(h);
     });
     tl.addEventListener('wheel', onWheel, { passive: false });
+    // The item under the pointer, named in the browser's hint (a cue's label, which the lane has no room for).
+    tl.addEventListener('mousemove', function (e) {
+      if (ed.drag) return;
+      var p = pointer(e), h = hit(p.x, p.y), hint = h ? describe(h.lane, h.index) : '';
+      if (tl.title !== hint) tl.title = hint;
+    });
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('keyup', function (e) { e.stopPropagation(); }, true);
     document.getElementById('edit-play').onclick = function () { play(!ed.playing); tl.focus(); };

@@ -44,6 +44,8 @@ TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
     beats.reach = 0.1;
     snap_rule items;
     items.reach = 0.1;
+    snap_rule playhead = items;
+    playhead.playhead = 14.35;
     const move_case cases[] = {
         // 14.21 is nearest frame 853 (14.2166...).
         {"frames", {lane::schedule, 1}, 14.21, frames_only(), "schedule efekt_02 14.216666666666667"},
@@ -54,6 +56,8 @@ TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
         // Sync event 16 lies at 39.0: the schedule's efekt_05 (36.0) catches on it.
         {"another lane's item", {lane::schedule, 4}, 38.95, items, "schedule efekt_05 39"},
         {"cue on a sync event", {lane::cue, 3}, 23.85, items, "cue 23.8 0 0.01 -1 \"pred pf1 - f.out\""},
+        // The playhead (14.35) is nearer than sync event 9 (14.2), both within reach of 14.3.
+        {"the playhead", {lane::schedule, 1}, 14.3, playhead, "schedule efekt_02 14.35"},
     };
     for (const move_case& c : cases) {
         timeline_edit e;
@@ -127,6 +131,9 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
         {"every effect scheduled: an insert has none to add", [](timeline_edit& e, std::string& err) {
              return e.insert(lane::schedule, 37.0, err);
          }, "all eleven effects are scheduled; remove one first"},
+        {"an effect named that is scheduled", [](timeline_edit& e, std::string& err) {
+             return e.insert(lane::schedule, 37.0, err, "efekt_01");
+         }, "efekt_01 is scheduled already"},
         // A form is one edit: its good time is not taken with its refused value.
         {"a form with one refused field", [](timeline_edit& e, std::string& err) {
              item_fields f;
@@ -238,6 +245,18 @@ TEST(TimelineEditTest, EditsChangeOnlyTheirOwnLinesOfTheFile) {
         }
         EXPECT_EQ(e.text(), c.file) << c.what;
     }
+}
+
+// An insert on the schedule takes the effect chosen among those not scheduled.
+TEST(TimelineEditTest, AScheduleInsertTakesTheEffectChosen) {
+    timeline_edit e;
+    std::string error;
+    ASSERT_TRUE(e.remove({{lane::schedule, 4}, {lane::schedule, 5}}, error)) << error;  // efekt_05, efekt_06
+    ASSERT_TRUE(e.insert(lane::schedule, 37.0, error, "efekt_06")) << error;
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_06"), "schedule efekt_06 37");
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_05"), "");
+    ASSERT_TRUE(e.insert(lane::schedule, 40.0, error)) << error;  // none named: the first free
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_05"), "schedule efekt_05 40");
 }
 
 TEST(TimelineEditTest, AnyLabelTextReadsBackAsTyped) {

@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
 import edit_server  # noqa: E402
 from devtools import DevTools, wait_for  # noqa: E402
-from web_edit import ALT, CTRL, SEED, SHIFT, Editor, summary  # noqa: E402
+from web_edit import ALT, CTRL, SEED, SHIFT, Editor, line_of, summary  # noqa: E402
 
 NAME = "mine.script"
 
@@ -243,6 +243,22 @@ def forms_and_keys(ed):
         ed.key("Enter", "Enter", 13, text="\r")
     ed.check(shown.startswith("sync ") and ed.js("document.getElementById('edit-inspector').textContent") ==
              "nothing selected", "after a delete the selection panel is current ('%s' before)" % shown)
+    # The pointer over a cue key names it, its label too.
+    ed.mouse("mouseMoved", ed.x(25.3), ed.lane_y("cue", 40), buttons=0)
+    hint = ed.js("document.getElementById('timeline').title")
+    ed.check(hint == 'cue 4  25.3 1 0.01 rise "po   pf1 - f.in"', "a cue under the pointer is named: '%s'" % hint)
+    # Two effects taken off the schedule: Insert there asks which of them.
+    ed.click(ed.x(37.0), ed.lane_y("schedule", 20))
+    ed.click(ed.x(43.0), ed.lane_y("schedule", 20), SHIFT)
+    ed.key("Delete", "Delete", 46)
+    if ed.box():
+        ed.key("Enter", "Enter", 13, text="\r")
+    ed.go_to(37.0)
+    ed.key("Insert", "Insert", 45)
+    asked = ed.box()
+    ed.check("Insert which effect at 37.000 s?" in asked and "efekt_05" in asked and "efekt_06" in asked and
+             ed.choose("efekt_06") and line_of(ed.text(), "schedule efekt_06") == "schedule efekt_06 37",
+             "Insert on the schedule offers the effects not scheduled: '%s'" % asked)
 
 
 SIZES = ((1024, 700), (1280, 720), (1366, 657), (1920, 1080), (2560, 1440))
