@@ -246,6 +246,16 @@ var ShowEditor = (function () {
     var l = LANE.cue, f = level <= 1 ? 0.7 * level : 0.7 + 0.3 * (level - 1) / 9;
     return l.y + l.h - 8 - f * (l.h - 22);
   }
+  // The level at height y of the cue lane (veilY's inverse), from 0 to 10.
+  function levelAt(y) {
+    var l = LANE.cue, f = (l.y + l.h - 8 - y) / (l.h - 22);
+    return Math.max(0, Math.min(10, f <= 0.7 ? f / 0.7 : 1 + (f - 0.7) / 0.3 * 9));
+  }
+  // A cue's value dragged: in tenths (freely, hundredths), its speed and kind kept.
+  function setLevel(index, level, free) {
+    var c = items(2)[index], step = free ? 100 : 10, v = Math.round(level * step) / step;
+    if (v !== c.value) took(str('web_edit_set_cue', ['number', 'number', 'number', 'number'], [index, v, c.speed, c.kind]));
+  }
 
   function niceStep(minSeconds) {
     var steps = [1 / 60, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
@@ -631,7 +641,9 @@ var ShowEditor = (function () {
       ed.selection[key] = true;
     }
     inspect();
-    ed.drag = { lane: h.lane, index: h.index, orig: timeOf(h.lane, h.index), x0: p.x, moved: false };
+    ed.drag = { lane: h.lane, index: h.index, orig: timeOf(h.lane, h.index), x0: p.x, y0: p.y, moved: false,
+                // A cue's key taken by itself (not its column) may go up and down: its value.
+                onKey: h.lane === 2 && Math.abs(p.y - veilY(items(2)[h.index].value)) <= 7 };
     Module.ccall('web_edit_group', null, ['number'], [1]);
   }
 
@@ -646,6 +658,9 @@ var ShowEditor = (function () {
     } else if (d.marquee) {
       d.x1 = p.x;
       d.y1 = p.y;
+    } else if (d.level || (!d.moved && d.onKey && Math.abs(p.y - d.y0) >= 4 && Math.abs(p.y - d.y0) > Math.abs(p.x - d.x0))) {
+      d.level = true;
+      setLevel(d.index, levelAt(p.y), e.altKey || !ed.snap);
     } else if (d.moved || Math.abs(p.x - d.x0) >= 1) {
       d.moved = true;
       move(d.orig + (p.x - d.x0) / ed.pps, e.altKey || !ed.snap);
@@ -729,7 +744,7 @@ var ShowEditor = (function () {
   ];
   var MOUSE = [
     ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'], ['double-click', 'edit an item'],
-    ['drag ruler', 'scrub'], ['Shift+drag ruler', 'loop range'], ['Ctrl+wheel', 'zoom'], ['wheel', 'pan']
+    ['drag a cue\'s key up, down', 'its value (Alt: in hundredths)'], ['drag ruler', 'scrub'], ['Shift+drag ruler', 'loop range'], ['Ctrl+wheel', 'zoom'], ['wheel', 'pan']
   ];
 
   function keyOf(e) {
@@ -1021,6 +1036,7 @@ var ShowEditor = (function () {
     x: x,
     t: function (clientX) { return t(clientX - tl.getBoundingClientRect().left); },
     laneY: function (name) { return LANE[name].y + tl.getBoundingClientRect().top; },
+    keyY: function (level) { return veilY(level) + tl.getBoundingClientRect().top; },
     left: function () { return tl.getBoundingClientRect().left; },
     text: function () { return str('web_edit_text'); },
     message: function () { return ed.message; },

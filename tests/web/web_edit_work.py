@@ -247,6 +247,20 @@ def forms_and_keys(ed):
     ed.mouse("mouseMoved", ed.x(25.3), ed.lane_y("cue", 40), buttons=0)
     hint = ed.js("document.getElementById('timeline').title")
     ed.check(hint == 'cue 4  25.3 1 0.01 rise "po   pf1 - f.in"', "a cue under the pointer is named: '%s'" % hint)
+    # Cue 4's key (value 1) dragged up: its value, in tenths, one undo step.
+    before_level = ed.text()
+    x, y = ed.x(25.3), ed.js("editor.keyY(1)")
+    ed.mouse("mousePressed", x, y)
+    for dy in (-5, -10, -20):
+        ed.mouse("mouseMoved", x, y + dy)
+    ed.mouse("mouseReleased", x, y - 20, buttons=0)
+    ed.dt.next_frames(2)
+    changed = changed_lines(before_level, ed.text())
+    value = float(changed[0][1].split()[2]) if changed and len(changed) == 1 else None
+    ed.check(value is not None and value > 1 and round(value * 10) == value * 10 and
+             changed[0][1].startswith("cue 25.3 "), "a cue's key dragged up sets its value: %s" % changed)
+    ed.undo()
+    ed.check(ed.text() == before_level, "Ctrl+Z: the value as it was, one step")
     # Two effects taken off the schedule: Insert there asks which of them.
     ed.click(ed.x(37.0), ed.lane_y("schedule", 20))
     ed.click(ed.x(43.0), ed.lane_y("schedule", 20), SHIFT)
