@@ -40,19 +40,22 @@ var EditorFile = (function () {
 
     function storeKey() { return STORE + io.name(); }
 
-    // After every edit, undo or load: the unsaved mark, and the edits kept in storage (written
-    // a moment later, once for a burst of edits, and at once when the page is left).
+    // After every edit, undo or load: the unsaved mark (the status line's at once; the title's
+    // and the edits kept in storage a moment later, once for a burst of edits: a new title costs
+    // the browser a frame's worth of work, not to be spent between an edit and its frame), and
+    // at once when the page is left.
     function update() {
       f.dirty = f.saved !== null && io.text() !== f.saved;
-      var title = (f.dirty ? '\u25cf ' : '') + io.name() + ' \u2013 ' + f.title;
-      if (document.title !== title) document.title = title;
-      if (!f.loading && !f.storeTimer) f.storeTimer = setTimeout(store, 250);
+      if (!f.storeTimer) f.storeTimer = setTimeout(store, 250);
       io.changed();
     }
 
     function store() {
       clearTimeout(f.storeTimer);
       f.storeTimer = 0;
+      var title = (f.dirty ? '\u25cf ' : '') + io.name() + ' \u2013 ' + f.title;
+      if (document.title !== title) document.title = title;
+      if (f.loading) return;
       try {
         if (f.dirty) localStorage.setItem(storeKey(), JSON.stringify({ version: f.version, text: io.text(), at: clock() }));
         else localStorage.removeItem(storeKey());

@@ -116,12 +116,13 @@ def never_lose_work(ed, builtin):
 
     # 1. One drag, one save: one line of the file changes.
     ed.nudge(14.2, "schedule")
+    wait_for(lambda: ed.status()["title"].startswith("\u25cf "), 5, ed.dt)  # the title a moment later
     st = ed.status()
     ed.check(st["dirty"] and st["title"].startswith("\u25cf ") and "unsaved" in ed.js("editor.statusLine()"),
              "an edit marks the file unsaved (title '%s')" % st["title"])
     edited = ed.text()
     ed.save()
-    wait_for(lambda: ed.file() == edited and not ed.status()["dirty"], 20, ed.dt)
+    wait_for(lambda: ed.file() == edited and not ed.status()["title"].startswith("\u25cf"), 20, ed.dt)
     diff = changed_lines(authored, ed.file())
     ed.check(diff is not None and len(diff) == 1 and diff[0][0] == "schedule efekt_02 14.2\n",
              "a save after one drag changes one line, comments and spacing kept: %s" % diff)
