@@ -822,7 +822,7 @@ var ShowEditor = (function () {
 
   // The show's picture as large as the window leaves it: 4:3, above the timeline's lanes and its
   // status lines, beside two panels of at least PANEL_MIN pixels; never under a quarter of its size.
-  var PANEL_MIN = 230, STATUS_H = 44;
+  var PANEL_MIN = 230, STATUS_H = 38;  // 1280 x 800: the picture 640 x 480, 1:1
   function layout() {
     var W = window.innerWidth, H = window.innerHeight;
     var ch = Math.min(H - (LANE.cue.y + LANE.cue.h + STATUS_H), (W - 2 * PANEL_MIN) * 3 / 4);
