@@ -3,7 +3,8 @@
 // (shell/editor_web.cpp): every edit goes there and is judged by the script
 // reader; an edit it takes puts the show at the playhead under the new
 // tables (the show rehearses, paused, at the playhead), one it refuses is
-// shown with its FILE:LINE: problem and changes nothing.
+// shown with its problem and changes nothing. The file worked on (where it
+// came from, its version, saving, unsaved edits) is editor_file.js's.
 var ShowEditor = (function () {
   'use strict';
   var FPS = 60;
