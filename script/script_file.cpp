@@ -3,11 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "platform/read_file.h"
@@ -23,8 +25,9 @@ std::string effect_names() {
     return std::string(r.entries[0].name) + " ... " + r.entries[r.count - 1].name;
 }
 
-// The shortest decimal that reads back as the same double.
-std::string number(double v) {
+}  // namespace
+
+std::string script_number(double v) {
     char buf[40];
     for (int digits = 15; digits <= 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, v);
@@ -33,6 +36,10 @@ std::string number(double v) {
     return buf;
 }
 
+namespace {
+
+std::string number(double v) { return script_number(v); }
+
 std::string quoted(const char* label) {
     std::string out = "\"";
     for (const char* c = label ? label : ""; *c; ++c) {
@@ -40,6 +47,19 @@ std::string quoted(const char* label) {
         out += *c;
     }
     return out + "\"";
+}
+
+// Each item's line as the writer gives it (no line end).
+std::string schedule_text(const schedule_entry& e) {
+    const char* name = script_effect_name(e.effect);
+    return std::string("schedule ") + (name ? name : "none") + " " + number(e.start);
+}
+
+std::string sync_text(const sync_event& e) { return "sync " + number(e.time) + " " + quoted(e.label); }
+
+std::string cue_text(const overlay_cue& c) {
+    return "cue " + number(c.time) + " " + number(c.value) + " " + number(c.speed) + " " + std::to_string(c.kind) +
+           " " + quoted(c.label);
 }
 
 // One line cut into words; a word in double quotes keeps its spaces.
@@ -83,11 +103,39 @@ bool split(const std::string& line, std::vector<token>& out, std::string& proble
     return true;
 }
 
+// Decimal text only, as the editor's fields take it: digits with an optional
+// sign, point and exponent (no hexadecimal, no inf or nan).
+bool decimal_text(const std::string& s) {
+    size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));) ++i, ++digits;
+    if (!digits) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const size_t exponent = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        if (i == exponent) return false;
+    }
+    return i == s.size();
+}
+
 bool read_number(const token& t, double& v, std::string& problem) {
     char* end = nullptr;
     errno = 0;
-    v = t.quoted ? 0.0 : std::strtod(t.text.c_str(), &end);
-    if (t.quoted || end == t.text.c_str() || *end || errno == ERANGE || !std::isfinite(v)) {
+    v = t.quoted || t.text.empty() ? 0.0 : std::strtod(t.text.c_str(), &end);
+    const bool whole = !t.quoted && !t.text.empty() && end != t.text.c_str() && !*end;
+    if (whole && !std::isfinite(v)) {
+        problem = "'" + t.text + "' is not a finite number";
+        return false;
+    }
+    if (whole && !t.quoted && !decimal_text(t.text)) {
+        problem = "'" + t.text + "' is not a decimal number";
+        return false;
+    }
+    if (!whole || errno == ERANGE) {
         problem = "'" + t.text + "' is not a number";
         return false;
     }
@@ -174,11 +222,8 @@ EFEKT* script_effect_named(const std::string& name) {
 
 bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error) {
     show_script s;
-    std::istringstream in(text);
-    std::string line;
     int line_no = 0;
     // A byte order mark, as some editors write before UTF-8 text, is no part of the first line.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) in.seekg(3);
     std::vector<int> schedule_line(registered_effects().count);  // where each effect was scheduled
     int nones = 0;
     int last_line = 0, last_schedule_line = 0, last_sync_line = 0, last_cue_line = 0;
@@ -188,9 +233,24 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
         return false;
     };
 
-    while (std::getline(in, line)) {
+    size_t at = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        s.byte_order_mark = text.substr(0, 3);
+        at = 3;
+    }
+    while (at < text.size()) {
+        const size_t nl = text.find('\n', at);
+        show_script::source_line src;
+        src.text = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        src.end = nl == std::string::npos ? "" : "\n";
+        at = nl == std::string::npos ? text.size() : nl + 1;
+        if (!src.text.empty() && src.text.back() == '\r') {
+            src.text.pop_back();
+            src.end.insert(0, "\r");
+        }
+        s.source.push_back(src);
+        const std::string& line = src.text;
         ++line_no;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         // A NUL ends a number's or a label's text early for the C library and the player.
         if (line.find('\0') != std::string::npos) return fail(line_no, "a NUL byte: not a line of text");
         const size_t first = line.find_first_not_of(" \t");
@@ -222,6 +282,9 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
                            problem))
                 return fail(line_no, problem);
             s.schedule.push_back({effect, start});
+            s.schedule_lines.push_back(line_no - 1);
+            s.source.back().table = 0;
+            s.source.back().schedule = s.schedule.back();
             last_schedule_line = line_no;
         } else if (table == "sync" && !w[0].quoted) {
             double time = 0.0;
@@ -232,6 +295,9 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
                 !read_label(w, 2, "sync", label, problem))
                 return fail(line_no, problem);
             s.sync_events.push_back({time, s.keep_label(label)});
+            s.sync_lines.push_back(line_no - 1);
+            s.source.back().table = 1;
+            s.source.back().sync = s.sync_events.back();
             last_sync_line = line_no;
         } else if (table == "cue" && !w[0].quoted) {
             if (w.size() < 5) return fail(line_no, "cue: expected a time, value, speed, kind and a label");
@@ -248,6 +314,9 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
             c.kind = static_cast<int>(kind);
             c.label = s.keep_label(label);
             s.cues.push_back(c);
+            s.cue_lines.push_back(line_no - 1);
+            s.source.back().table = 2;
+            s.source.back().cue = c;
             last_cue_line = line_no;
         } else {
             return fail(line_no, "unknown table '" + table + "' (schedule, sync or cue)");
@@ -297,19 +366,90 @@ std::string format_script(const player_tables& tables, int schedule_count) {
         "# schedule EFFECT START                   " + effect_names() + "; none: end of the show, then the guard\n"
         "# sync     TIME \"LABEL\"\n"
         "# cue      TIME VALUE SPEED KIND \"LABEL\"  KIND: -1 fall, 1 rise, 2 flash, 3 lay out, 0 hold\n";
-    for (int i = 0; i < schedule_count; ++i) {
-        const schedule_entry& e = tables.schedule[i];
-        const char* name = script_effect_name(e.effect);
-        out += std::string("schedule ") + (name ? name : "none") + " " + number(e.start) + "\n";
-    }
-    for (int i = 0; i < tables.sync_count; ++i)
-        out += "sync " + number(tables.sync_events[i].time) + " " + quoted(tables.sync_events[i].label) + "\n";
-    for (int i = 0; i < tables.cue_count; ++i) {
-        const overlay_cue& c = tables.cues[i];
-        out += "cue " + number(c.time) + " " + number(c.value) + " " + number(c.speed) + " " +
-               std::to_string(c.kind) + " " + quoted(c.label) + "\n";
-    }
+    for (int i = 0; i < schedule_count; ++i) out += schedule_text(tables.schedule[i]) + "\n";
+    for (int i = 0; i < tables.sync_count; ++i) out += sync_text(tables.sync_events[i]) + "\n";
+    for (int i = 0; i < tables.cue_count; ++i) out += cue_text(tables.cues[i]) + "\n";
     return out;
+}
+
+std::string format_script(const show_script& script) {
+    if (script.source.empty())
+        return format_script(const_cast<show_script&>(script).tables(), static_cast<int>(script.schedule.size()));
+    const int n = static_cast<int>(script.source.size());
+    std::string line_end = "\n";  // for added lines: the file's own
+    for (const show_script::source_line& l : script.source)
+        if (!l.end.empty()) {
+            line_end = l.end;
+            break;
+        }
+    // Each source line's item now: kept as it is when unchanged, else its
+    // text; added items' lines go before or after the line of their table's
+    // nearest item from the file.
+    std::vector<int> owner(n, -1);
+    std::vector<std::string> now(n);
+    std::vector<std::vector<std::string>> before(n), after(n);
+    std::vector<std::string> tail;
+    auto place = [&](int table, const std::vector<int>& lines, size_t count,
+                     const std::function<bool(size_t, const show_script::source_line&)>& unchanged,
+                     const std::function<std::string(size_t)>& text) {
+        std::vector<int> at(count, -1);
+        for (size_t i = 0; i < count; ++i) {
+            const int l = i < lines.size() ? lines[i] : -1;
+            if (l >= 0 && l < n && owner[l] < 0 && script.source[l].table == table) {
+                owner[l] = table;
+                if (!unchanged(i, script.source[l])) now[l] = text(i);
+                at[i] = l;
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (at[i] >= 0) continue;
+            int p = static_cast<int>(i) - 1, q = static_cast<int>(i) + 1;
+            while (p >= 0 && at[p] < 0) --p;
+            while (q < static_cast<int>(count) && at[q] < 0) ++q;
+            if (p >= 0)
+                after[at[p]].push_back(text(i));
+            else if (q < static_cast<int>(count))
+                before[at[q]].push_back(text(i));
+            else
+                tail.push_back(text(i));
+        }
+    };
+    place(
+        0, script.schedule_lines, script.schedule.size(),
+        [&](size_t i, const show_script::source_line& l) {
+            return script.schedule[i].effect == l.schedule.effect && script.schedule[i].start == l.schedule.start;
+        },
+        [&](size_t i) { return schedule_text(script.schedule[i]); });
+    place(
+        1, script.sync_lines, script.sync_events.size(),
+        [&](size_t i, const show_script::source_line& l) {
+            return script.sync_events[i].time == l.sync.time && std::strcmp(script.sync_events[i].label, l.sync.label) == 0;
+        },
+        [&](size_t i) { return sync_text(script.sync_events[i]); });
+    place(
+        2, script.cue_lines, script.cues.size(),
+        [&](size_t i, const show_script::source_line& l) {
+            const overlay_cue &a = script.cues[i], &b = l.cue;
+            return a.time == b.time && a.value == b.value && a.speed == b.speed && a.kind == b.kind &&
+                   std::strcmp(a.label, b.label) == 0;
+        },
+        [&](size_t i) { return cue_text(script.cues[i]); });
+
+    std::vector<std::pair<std::string, std::string>> out;  // lines and their ends
+    for (int l = 0; l < n; ++l) {
+        const show_script::source_line& src = script.source[l];
+        for (const std::string& t : before[l]) out.push_back({t, line_end});
+        if (src.table < 0)
+            out.push_back({src.text, src.end});
+        else if (owner[l] >= 0)
+            out.push_back({now[l].empty() ? src.text : now[l], src.end});
+        for (const std::string& t : after[l]) out.push_back({t, line_end});
+    }
+    for (const std::string& t : tail) out.push_back({t, line_end});
+    std::string text = script.byte_order_mark;
+    for (size_t i = 0; i < out.size(); ++i)
+        text += out[i].first + (out[i].second.empty() && i + 1 < out.size() ? line_end : out[i].second);
+    return text;
 }
 
 bool write_script_file(const std::string& path, const player_tables& tables, std::string& error) {

@@ -34,6 +34,24 @@ public:
     std::vector<sync_event> sync_events;
     std::vector<overlay_cue> cues;
 
+    // The text the tables were read from, kept so that writing them again
+    // changes only the lines of items edited, added or removed: comment and
+    // blank lines and every untouched line stay byte for byte. Empty for
+    // tables not read from a file.
+    struct source_line {
+        std::string text;  // without its end
+        std::string end;   // "\n", "\r\n", or "" for a last line without one
+        int table = -1;    // the item's table (0 schedule, 1 sync, 2 cue) as read; -1 comments and blanks
+        schedule_entry schedule{};  // the item as read, in its table's field
+        sync_event sync{};
+        overlay_cue cue{};
+    };
+    std::string byte_order_mark;
+    std::vector<source_line> source;
+    // Each item's line in source, table by table, in the tables' order; -1
+    // for an item added since (a change of table size keeps these beside it).
+    std::vector<int> schedule_lines, sync_lines, cue_lines;
+
     show_script() = default;
     show_script(show_script&&) = default;
     show_script& operator=(show_script&&) = default;
@@ -58,6 +76,9 @@ const char* script_effect_name(const EFEKT* effect);
 // The show's effect of that name ("efekt_01" ... "efekt_11"); null for any other name.
 EFEKT* script_effect_named(const std::string& name);
 
+// The shortest decimal text that reads back as the same double, as the file gives times and levels.
+std::string script_number(double v);
+
 // Reads the tables from text; on a problem, false with "NAME:LINE: problem"
 // in error (name is how the text is named in it) and out unchanged.
 bool parse_script(const std::string& text, const std::string& name, show_script& out, std::string& error);
@@ -68,4 +89,9 @@ std::string format_script(const player_tables& tables);
 // The same with the schedule's entries counted, not ended by its second none
 // entry: tables being edited, which the reader is yet to judge.
 std::string format_script(const player_tables& tables, int schedule_count);
+// The tables over the text they were read from (their source): lines of
+// items left as they were are kept as they are, changed items' lines are
+// written again in place, removed ones dropped, added ones placed after the
+// item before them in their table. Without a source, format_script(tables).
+std::string format_script(const show_script& script);
 bool write_script_file(const std::string& path, const player_tables& tables, std::string& error);

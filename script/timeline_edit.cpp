@@ -47,11 +47,36 @@ double& time_of(show_script& s, timeline_item item) {
 
 double time_of(const show_script& s, timeline_item item) { return time_of(const_cast<show_script&>(s), item); }
 
-bool no_such_item(timeline_item item, std::string& problem) {
+const char* table_name(timeline_lane lane) {
     static const char* const tables[] = {"schedule", "sync", "cue"};
-    problem = std::string("there is no ") + tables[static_cast<int>(item.lane)] + " entry " + std::to_string(item.index);
+    return tables[static_cast<int>(lane)];
+}
+
+bool no_such_item(timeline_item item, std::string& problem) {
+    problem = std::string("there is no ") + table_name(item.lane) + " entry " + std::to_string(item.index);
     return false;
 }
+
+// An item's new time between its neighbours, or the problem named by the
+// edit made: "sync 9 at 40 s would pass sync 10 (19.6 s): events keep their order".
+bool keeps_order(const show_script& s, timeline_item item, double t, std::string& problem) {
+    const timeline_item before{item.lane, item.index - 1}, after{item.lane, item.index + 1};
+    const bool past_before = valid(s, before) && !(t > time_of(s, before));
+    const bool past_after = valid(s, after) && !(t < time_of(s, after));
+    if (!past_before && !past_after) return true;
+    const timeline_item other = past_after ? after : before;
+    const double at = time_of(s, other);
+    static const char* const kept[] = {"entries", "events", "cues"};
+    problem = std::string(table_name(item.lane)) + " " + std::to_string(item.index) + " at " + script_number(t) +
+              " s would " + (t == at ? "land on " : "pass ") + table_name(item.lane) + " " +
+              std::to_string(other.index) + " (" + script_number(at) + " s): " + kept[static_cast<int>(item.lane)] +
+              " keep their order";
+    return false;
+}
+
+// A time on the frame grid (a frame's own time), or one moved freely to the nearest millisecond.
+double on_grid(double t, int fps) { return frame_time(std::lround(t * fps), fps); }
+double to_millisecond(double t) { return std::round(t * 1000.0) / 1000.0; }
 
 // The items of each table that a selection names.
 struct selection {
@@ -213,7 +238,8 @@ bool timeline_edit::load(const std::string& text, const std::string& name, std::
     if (!parse_script(text, name, fresh, error)) return false;
     script_ = std::move(fresh);
     name_ = name;
-    history_.assign(1, format_script(script_.tables()));
+    // The file as it is: edits change only their own lines of it.
+    history_.assign(1, text);
     at_ = 0;
     group_started_ = false;
     return true;
@@ -235,6 +261,7 @@ double timeline_edit::snap(double t, const snap_rule& rule, timeline_lane lane) 
             for (int i = 0; i < table_size(script_, static_cast<timeline_lane>(other)); ++i)
                 consider(time_of(script_, {static_cast<timeline_lane>(other), i}));
         }
+        if (rule.playhead >= 0.0) consider(rule.playhead);
         if (rule.beats_per_minute > 0.0) {
             // k * 60 / bpm, one rounding: beats at 150 a minute land on 0.4, 0.8, 14.4 exactly.
             const double k = std::round(t * rule.beats_per_minute / 60.0);
@@ -255,7 +282,7 @@ bool timeline_edit::judge(const std::function<bool(show_script&, std::string&)>&
     show_script work;
     if (!parse_script(from, name_, work, error)) return false;  // a text of the history always reads
     if (!change(work, error)) return false;
-    text = format_script(work.tables(), static_cast<int>(work.schedule.size()));
+    text = format_script(work);
     if (!parse_script(text, name_, out, error)) return false;
     if (!same_tables(work, out)) {
         error = name_ + ": the edit would not read back as it was made";
@@ -318,11 +345,24 @@ bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item 
         }
     }
     dt = std::min(std::max(dt, std::min(lo, 0.0)), std::max(hi, 0.0));
+    const int fps = rule.fps > 0 ? rule.fps : 60;
+    const double anchor_to = time_of(from, anchor) + dt;
     return edit(
         [&](show_script& s, std::string&) {
+            if (dt == 0.0) return true;  // nowhere: no time is touched
+            // Each item lands on the frame grid (freely: on a millisecond), not a sum's last digits;
+            // the anchor where it was snapped (a beat or another lane's item).
             for (int lane = 0; lane < 3; ++lane)
-                for (size_t i = 0; i < sel.chosen[lane].size(); ++i)
-                    if (sel.chosen[lane][i]) time_of(s, {static_cast<timeline_lane>(lane), static_cast<int>(i)}) += dt;
+                for (size_t i = 0; i < sel.chosen[lane].size(); ++i) {
+                    if (!sel.chosen[lane][i]) continue;
+                    const timeline_item it{static_cast<timeline_lane>(lane), static_cast<int>(i)};
+                    double& t = time_of(s, it);
+                    const bool is_anchor = it.lane == anchor.lane && it.index == anchor.index;
+                    if (is_anchor && rule.on && anchor_to != on_grid(anchor_to, fps))
+                        t = anchor_to;
+                    else
+                        t = rule.on ? on_grid(t + dt, fps) : to_millisecond(t + dt);
+                }
             return true;
         },
         error, true);
@@ -332,59 +372,8 @@ bool timeline_edit::set_time(timeline_item item, double t, std::string& error) {
     return edit(
         [&](show_script& s, std::string& problem) {
             if (!valid(s, item)) return no_such_item(item, problem);
+            if (!keeps_order(s, item, t, problem)) return false;
             time_of(s, item) = t;
-            return true;
-        },
-        error);
-}
-
-bool timeline_edit::set_label(timeline_item item, const std::string& label, std::string& error) {
-    return edit(
-        [&](show_script& s, std::string& problem) {
-            if (!valid(s, item)) return no_such_item(item, problem);
-            if (item.lane == timeline_lane::schedule) {
-                problem = "a schedule entry has no label";
-                return false;
-            }
-            // Text after a NUL would be lost on the way to the file.
-            if (label.find('\0') != std::string::npos) {
-                problem = "a label cannot hold a NUL character";
-                return false;
-            }
-            const char* kept = s.keep_label(label);
-            if (item.lane == timeline_lane::sync)
-                s.sync_events[item.index].label = kept;
-            else
-                s.cues[item.index].label = kept;
-            return true;
-        },
-        error);
-}
-
-bool timeline_edit::set_cue(int index, double value, double speed, int kind, std::string& error) {
-    return edit(
-        [&](show_script& s, std::string& problem) {
-            if (!valid(s, {timeline_lane::cue, index})) return no_such_item({timeline_lane::cue, index}, problem);
-            overlay_cue& c = s.cues[index];
-            c.value = value;
-            c.speed = speed;
-            c.kind = kind;
-            return true;
-        },
-        error);
-}
-
-bool timeline_edit::set_effect(int index, const std::string& effect, std::string& error) {
-    return edit(
-        [&](show_script& s, std::string& problem) {
-            if (!valid(s, {timeline_lane::schedule, index}))
-                return no_such_item({timeline_lane::schedule, index}, problem);
-            EFEKT* e = script_effect_named(effect);
-            if (!e && effect != "none") {
-                problem = "unknown effect '" + effect + "' (efekt_01 ... efekt_11, or none)";
-                return false;
-            }
-            s.schedule[index].effect = e;
             return true;
         },
         error);
@@ -392,31 +381,128 @@ bool timeline_edit::set_effect(int index, const std::string& effect, std::string
 
 namespace {
 
-bool insert_item(show_script& s, timeline_lane lane, double t) {
+bool put_label(show_script& s, timeline_item item, const std::string& label, std::string& problem) {
+    if (!valid(s, item)) return no_such_item(item, problem);
+    if (item.lane == timeline_lane::schedule) {
+        problem = "a schedule entry has no label";
+        return false;
+    }
+    // Text after a NUL would be lost on the way to the file.
+    if (label.find('\0') != std::string::npos) {
+        problem = "a label cannot hold a NUL character";
+        return false;
+    }
+    const char* kept = s.keep_label(label);
+    if (item.lane == timeline_lane::sync)
+        s.sync_events[item.index].label = kept;
+    else
+        s.cues[item.index].label = kept;
+    return true;
+}
+
+bool put_effect(show_script& s, int index, const std::string& effect, std::string& problem) {
+    if (!valid(s, {timeline_lane::schedule, index})) return no_such_item({timeline_lane::schedule, index}, problem);
+    EFEKT* e = script_effect_named(effect);
+    if (!e && effect != "none") {
+        problem = "unknown effect '" + effect + "' (efekt_01 ... efekt_11, or none)";
+        return false;
+    }
+    s.schedule[index].effect = e;
+    return true;
+}
+
+bool put_cue(show_script& s, int index, double value, double speed, int kind, std::string& problem) {
+    if (!valid(s, {timeline_lane::cue, index})) return no_such_item({timeline_lane::cue, index}, problem);
+    overlay_cue& c = s.cues[index];
+    c.value = value;
+    c.speed = speed;
+    c.kind = kind;
+    return true;
+}
+
+}  // namespace
+
+bool timeline_edit::set_label(timeline_item item, const std::string& label, std::string& error) {
+    return edit([&](show_script& s, std::string& problem) { return put_label(s, item, label, problem); }, error);
+}
+
+bool timeline_edit::set_cue(int index, double value, double speed, int kind, std::string& error) {
+    return edit([&](show_script& s, std::string& problem) { return put_cue(s, index, value, speed, kind, problem); },
+                error);
+}
+
+bool timeline_edit::set_effect(int index, const std::string& effect, std::string& error) {
+    return edit([&](show_script& s, std::string& problem) { return put_effect(s, index, effect, problem); }, error);
+}
+
+bool timeline_edit::set_item(timeline_item item, const item_fields& f, std::string& error) {
+    return edit(
+        [&](show_script& s, std::string& problem) {
+            if (!valid(s, item)) return no_such_item(item, problem);
+            if (!keeps_order(s, item, f.time, problem)) return false;
+            time_of(s, item) = f.time;
+            switch (item.lane) {
+            case timeline_lane::schedule: return put_effect(s, item.index, f.effect, problem);
+            case timeline_lane::sync: return put_label(s, item, f.label, problem);
+            case timeline_lane::cue:
+                return put_label(s, item, f.label, problem) &&
+                       put_cue(s, item.index, f.value, f.speed, f.kind, problem);
+            }
+            return true;
+        },
+        error);
+}
+
+namespace {
+
+// An item added at `at` of its table: it has no line of the file yet.
+void added_line(std::vector<int>& lines, std::ptrdiff_t at) {
+    if (at >= 0 && static_cast<size_t>(at) <= lines.size()) lines.insert(lines.begin() + at, -1);
+}
+
+void removed_line(std::vector<int>& lines, int at) {
+    if (at >= 0 && static_cast<size_t>(at) < lines.size()) lines.erase(lines.begin() + at);
+}
+
+bool insert_item(show_script& s, timeline_lane lane, double t, std::string& problem,
+                 const std::string& named = "") {
+    t = on_grid(t, 60);
     auto later = [t](double x) { return x > t; };
     if (lane == timeline_lane::sync) {
         auto at = std::find_if(s.sync_events.begin(), s.sync_events.end(),
                                [&](const sync_event& e) { return later(e.time); });
+        added_line(s.sync_lines, at - s.sync_events.begin());
         s.sync_events.insert(at, {t, s.keep_label("new")});
     } else if (lane == timeline_lane::cue) {
         auto at = std::find_if(s.cues.begin(), s.cues.end(), [&](const overlay_cue& c) { return later(c.time); });
         overlay_cue c = at == s.cues.begin() ? overlay_cue{} : *(at - 1);
         c.time = t;
         c.label = s.keep_label("new");
+        added_line(s.cue_lines, at - s.cues.begin());
         s.cues.insert(at, c);
     } else {
-        // The first effect not yet scheduled (all are: the first, which the reader refuses as twice).
-        EFEKT* effect = script_effect_named(effect_name(0));
-        for (int k = 0; k < kEffectCount; ++k) {
-            EFEKT* e = script_effect_named(effect_name(k));
-            if (std::none_of(s.schedule.begin(), s.schedule.end(),
-                             [e](const schedule_entry& x) { return x.effect == e; })) {
-                effect = e;
-                break;
+        // The effect named, else the first one not yet scheduled.
+        auto scheduled = [&](EFEKT* e) {
+            return std::any_of(s.schedule.begin(), s.schedule.end(),
+                               [e](const schedule_entry& x) { return x.effect == e; });
+        };
+        EFEKT* effect = nullptr;
+        if (!named.empty()) {
+            effect = script_effect_named(named);
+            if (!effect || scheduled(effect)) {
+                problem = effect ? named + " is scheduled already" : "unknown effect '" + named + "'";
+                return false;
             }
+        }
+        for (int k = 0; k < kEffectCount && !effect; ++k)
+            if (!scheduled(script_effect_named(effect_name(k)))) effect = script_effect_named(effect_name(k));
+        if (!effect) {
+            problem = "all eleven effects are scheduled; remove one first";
+            return false;
         }
         auto at = std::find_if(s.schedule.begin(), s.schedule.end(),
                                [&](const schedule_entry& x) { return later(x.start); });
+        added_line(s.schedule_lines, at - s.schedule.begin());
         s.schedule.insert(at, {effect, t});
     }
     return true;
@@ -427,18 +513,28 @@ bool remove_items(show_script& s, const std::vector<timeline_item>& items, std::
         if (!valid(s, i)) return no_such_item(i, problem);
     const selection sel(s, items);
     for (int i = static_cast<int>(sel.chosen[0].size()) - 1; i >= 0; --i)
-        if (sel.chosen[0][i]) s.schedule.erase(s.schedule.begin() + i);
+        if (sel.chosen[0][i]) {
+            s.schedule.erase(s.schedule.begin() + i);
+            removed_line(s.schedule_lines, i);
+        }
     for (int i = static_cast<int>(sel.chosen[1].size()) - 1; i >= 0; --i)
-        if (sel.chosen[1][i]) s.sync_events.erase(s.sync_events.begin() + i);
+        if (sel.chosen[1][i]) {
+            s.sync_events.erase(s.sync_events.begin() + i);
+            removed_line(s.sync_lines, i);
+        }
     for (int i = static_cast<int>(sel.chosen[2].size()) - 1; i >= 0; --i)
-        if (sel.chosen[2][i]) s.cues.erase(s.cues.begin() + i);
+        if (sel.chosen[2][i]) {
+            s.cues.erase(s.cues.begin() + i);
+            removed_line(s.cue_lines, i);
+        }
     return true;
 }
 
 }  // namespace
 
-bool timeline_edit::insert(timeline_lane lane, double t, std::string& error) {
-    return edit([&](show_script& s, std::string&) { return insert_item(s, lane, t); }, error);
+bool timeline_edit::insert(timeline_lane lane, double t, std::string& error, const std::string& effect) {
+    return edit([&](show_script& s, std::string& problem) { return insert_item(s, lane, t, problem, effect); },
+                error);
 }
 
 bool timeline_edit::remove(const std::vector<timeline_item>& items, std::string& error) {
@@ -447,7 +543,8 @@ bool timeline_edit::remove(const std::vector<timeline_item>& items, std::string&
 
 bool timeline_edit::insert_shifts(timeline_lane lane, double t, std::vector<reaction_shift>& shifts,
                                   std::string& error) const {
-    return preview([&](show_script& s, std::string&) { return insert_item(s, lane, t); }, shifts, error);
+    return preview([&](show_script& s, std::string& problem) { return insert_item(s, lane, t, problem); }, shifts,
+                   error);
 }
 
 bool timeline_edit::remove_shifts(const std::vector<timeline_item>& items, std::vector<reaction_shift>& shifts,

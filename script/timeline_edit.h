@@ -19,13 +19,15 @@ struct timeline_item {
     int index;
 };
 
-// Where a time lands: with `on`, on another table's item or a beat within
-// `reach` seconds (the nearest), else on the frame grid; off, as given.
+// Where a time lands: with `on`, on another table's item, a beat or the
+// playhead within `reach` seconds (the nearest), else on the frame grid;
+// off, as given.
 struct snap_rule {
     bool on = true;
     int fps = 60;
     double beats_per_minute = 0.0;  // 0: no beats
     double reach = 0.0;
+    double playhead = -1.0;  // below 0: none
 };
 
 // An effect's reaction to the sync event of one index (the effects react by
@@ -47,6 +49,16 @@ struct reaction_shift {
 // The tempo of the data pack's music: the first number of the text (after
 // '#' comment lines), from 20 to 400 beats a minute; false with the problem.
 bool parse_tempo(const std::string& text, double& beats_per_minute, std::string& problem);
+
+// One item's fields as a form gives them: the time, and the label (sync
+// events, cues), the effect (schedule entries) or the value, speed and kind (cues).
+struct item_fields {
+    double time = 0.0;
+    std::string label;
+    std::string effect;
+    double value = 0.0, speed = 0.0;
+    int kind = 0;
+};
 
 class timeline_edit {
 public:
@@ -78,10 +90,13 @@ public:
     bool set_label(timeline_item item, const std::string& label, std::string& error);
     bool set_cue(int index, double value, double speed, int kind, std::string& error);
     bool set_effect(int index, const std::string& effect, std::string& error);
+    // All the fields of the item's table at once: one edit, taken whole or not at all.
+    bool set_item(timeline_item item, const item_fields& fields, std::string& error);
     // A new item at t: a sync event or a cue labelled "new" (a cue takes the
     // value, speed and kind of the one before it), or a schedule entry for
     // the first effect not yet scheduled.
-    bool insert(timeline_lane lane, double t, std::string& error);
+    // effect: the schedule entry's effect (one not yet scheduled); "" the first not yet scheduled.
+    bool insert(timeline_lane lane, double t, std::string& error, const std::string& effect = "");
     bool remove(const std::vector<timeline_item>& items, std::string& error);
     // What insert and remove would do to the effects' reactions, not applied;
     // false with the problem when the reader would refuse the edit.

@@ -93,14 +93,15 @@ EMSCRIPTEN_KEEPALIVE double web_edit_tempo() {
 }
 
 // Moves the listed items together so that item (lane, index) lands on `to`,
-// snapped (snap: 0 off; else to frames, and to beats at `bpm` and other
-// lanes' items within `reach` seconds).
+// snapped (snap: 0 off; else to frames, and to beats at `bpm`, other lanes'
+// items and the playhead at `playhead` within `reach` seconds).
 EMSCRIPTEN_KEEPALIVE const char* web_edit_move(const char* items, int lane, int index, double to, int snap,
-                                               double bpm, double reach) {
+                                               double bpm, double reach, double playhead) {
     snap_rule rule;
     rule.on = snap != 0;
     rule.beats_per_minute = bpm;
     rule.reach = reach;
+    rule.playhead = playhead;
     const std::string before = g_edit.text();
     std::string error;
     const bool ok = g_edit.move(items_of(items), {lane_of(lane), index}, to, rule, error);
@@ -135,10 +136,28 @@ EMSCRIPTEN_KEEPALIVE const char* web_edit_set_effect(int index, const char* effe
     return edited(ok, before, error);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* web_edit_insert(int lane, double t) {
+// A form's fields, taken as one edit or not at all (label: sync events and
+// cues; effect: schedule entries; value, speed and kind: cues).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_set_item(int lane, int index, double t, const char* label,
+                                                   const char* effect, double value, double speed, int kind) {
+    item_fields fields;
+    fields.time = t;
+    fields.label = label ? label : "";
+    fields.effect = effect ? effect : "";
+    fields.value = value;
+    fields.speed = speed;
+    fields.kind = kind;
     const std::string before = g_edit.text();
     std::string error;
-    const bool ok = g_edit.insert(lane_of(lane), t, error);
+    const bool ok = g_edit.set_item({lane_of(lane), index}, fields, error);
+    return edited(ok, before, error);
+}
+
+// A new item at t; a schedule entry's effect is `effect` ("": the first not yet scheduled).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_insert(int lane, double t, const char* effect) {
+    const std::string before = g_edit.text();
+    std::string error;
+    const bool ok = g_edit.insert(lane_of(lane), t, error, effect ? effect : "");
     return edited(ok, before, error);
 }
 

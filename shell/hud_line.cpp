@@ -8,10 +8,26 @@
 #include "ogl/texture.h"
 #include "shell/hud_font.h"
 
-void draw_hud_line(ogl_texture& font, const std::string& text) {
+void draw_hud_line(ogl_texture& font, const std::string& line) {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     const int scale = std::max(1, vp[3] / 480);
+    // Lines longer than the window are broken at their last space that fits (else where the window ends).
+    const size_t columns = static_cast<size_t>(std::max(8, (vp[2] - 4 * scale) / (HUD_GLYPH_W * scale)));
+    std::string text = line;
+    for (size_t start = 0, nl; start < text.size(); start = nl + 1) {
+        nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        if (nl - start <= columns) continue;
+        const size_t space = text.rfind(' ', start + columns);
+        if (space != std::string::npos && space > start) {
+            text[space] = '\n';
+            nl = space;
+        } else {
+            text.insert(start + columns, 1, '\n');
+            nl = start + columns;
+        }
+    }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

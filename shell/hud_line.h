@@ -6,7 +6,8 @@
 
 class ogl_texture;
 
-// Draws text (lines split at '\n') at the top left of the viewport, white
-// over a black band, in whole multiples of the glyph size (one more for each
-// 480 pixels of height). Every GL state it touches is put back.
-void draw_hud_line(ogl_texture& font, const std::string& text);
+// Draws text at the top left of the viewport, white over a black band, in
+// whole multiples of the glyph size (one more for each 480 pixels of height);
+// lines are split at '\n' and, where longer than the viewport is wide, at
+// their last space that fits. Every GL state it touches is put back.
+void draw_hud_line(ogl_texture& font, const std::string& line);

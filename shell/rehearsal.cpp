@@ -47,6 +47,7 @@ struct state {
     bool script_unread = false;  // read at the next check, changed or not
     int64_t next_check = 0;
     std::string script_error;
+    int64_t notice_until = 0;  // a refused reload is shown until then, heads-up line or not
     // Frames per second over the last second of wall time.
     int64_t fps_since = 0;
     int frames = 0;
@@ -252,6 +253,7 @@ bool rehearsal_check_script() {
     std::string error;
     if (!read_script_file(g.config.script_path, fresh, error)) {
         g.script_error = error;
+        g.notice_until = platform::counter() + 5 * platform::counter_frequency();
         std::cout << "Script not reloaded: " << error << std::endl;
         if (g.paused) rehearsal_seek(g.base);  // show the problem on the line
         return false;
@@ -282,6 +284,10 @@ int rehearsal_frame(void (*present)()) {
         g.next_check = platform::counter() + platform::counter_frequency() / 2;
         rehearsal_check_script();
     }
+    if (g.notice_until && platform::counter() >= g.notice_until) {
+        g.notice_until = 0;
+        if (g.paused && !g.hud) rehearsal_seek(g.base);  // the picture without it
+    }
     if (g.paused && !g.need_frame) {
         platform::idle_wait();
         return FRAME_NOTHING_DRAWN;
@@ -296,7 +302,10 @@ int rehearsal_frame(void (*present)()) {
     // the show stands, as the frame on the screen).
     const int r = g.run.step(t, [&](double shown_at) {
         g.last_drawn = t;
-        if (g.hud && g.font) draw_hud_line(*g.font, rehearsal_hud_text(shown_at));
+        if (g.hud && g.font)
+            draw_hud_line(*g.font, rehearsal_hud_text(shown_at));
+        else if (g.font && g.notice_until && !g.script_error.empty())
+            draw_hud_line(*g.font, "script not reloaded: " + g.script_error);
         if (present) present();
     });
     if (r == FRAME_SHOW_OVER) {

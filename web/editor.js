@@ -3,7 +3,8 @@
 // (shell/editor_web.cpp): every edit goes there and is judged by the script
 // reader; an edit it takes puts the show at the playhead under the new
 // tables (the show rehearses, paused, at the playhead), one it refuses is
-// shown with its FILE:LINE: problem and changes nothing.
+// shown with its problem and changes nothing. The file worked on (where it
+// came from, its version, saving, unsaved edits) is editor_file.js's.
 var ShowEditor = (function () {
   'use strict';
   var FPS = 60;
@@ -21,12 +22,13 @@ var ShowEditor = (function () {
   var KIND_MARK = { '-1': '\u2198', '0': '\u2192', '1': '\u2197', '2': '\u2739', '3': '\u25a6' };
 
   var ed = {
-    server: false,  // the file came from the editor's server, and Ctrl+S saves there
     tables: null, veil: [], bpm: 0, t0: -1, pps: 14, selection: {}, lane: 1,
     playing: false, time: 0, frame: 0, end: 90, loop: null, peaks: null, peakRate: 100,
     drag: null, snap: true, confirm: null, message: ''
   };
   var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox, playhead, playheadTime;
+  var syncLabels = [];  // the sync lane's labels as last drawn
+  var file = null;  // the file worked on: its origin, version, saves and unsaved edits (editor_file.js)
   var drawn = {};  // what the timeline's picture was drawn from (viewKey, the tables, the veil)
   var readout = null, clockReadout = null, labelReadout = null;  // what the time readouts show (tick)
 
@@ -43,6 +45,7 @@ var ShowEditor = (function () {
       if (+p[1] >= items(+p[0]).length) delete ed.selection[key];
     }
     inspect();
+    if (file) file.update();
   }
 
   function items(lane) {
@@ -58,6 +61,18 @@ var ShowEditor = (function () {
     if (text) console.log('edit refused: ' + text);
   }
 
+  // A number as typed in a field, read as the script file's reader reads one: decimal text only
+  // (no 0x10, no inf): {value} or {problem}.
+  function decimal(text, what) {
+    var v = text.trim();
+    if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(v)) {
+      return { problem: what + ': \'' + text + '\' is not ' +
+               (/^[+-]?(inf(inity)?|nan)$/i.test(v) ? 'a finite number' : 'a decimal number') };
+    }
+    if (!isFinite(Number(v))) return { problem: what + ': \'' + text + '\' is not a finite number' };
+    return { value: Number(v) };
+  }
+
   // An edit's answer: empty when taken.
   function took(problem) {
     if (problem) say(problem); else say('');
@@ -67,8 +82,8 @@ var ShowEditor = (function () {
 
   function move(to, free) {
     var d = ed.drag;
-    return took(str('web_edit_move', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-                    [selectionList(), d.lane, d.index, to, free ? 0 : 1, ed.bpm, SNAP_PX / ed.pps]));
+    return took(str('web_edit_move', ['string', 'number', 'number', 'number', 'number', 'number', 'number', 'number'],
+                    [selectionList(), d.lane, d.index, to, free ? 0 : 1, ed.bpm, SNAP_PX / ed.pps, ed.frame]));
   }
 
   function undo() { if (Module.ccall('web_edit_undo', 'number')) { say(''); refresh(); } }
@@ -82,29 +97,57 @@ var ShowEditor = (function () {
     return lines.join('\n');
   }
 
+  // A question in a box with its choices as buttons: Enter takes the first, Escape the last
+  // (unless one must be made). Keys go nowhere else while it is open.
+  function ask(text, choices, must) {
+    ed.confirm = { choices: choices, must: !!must };
+    confirmBox.textContent = text + '\n\n';
+    choices.forEach(function (c, k) {
+      var b = document.createElement('button');
+      b.textContent = c[0] + (k === 0 ? ' (Enter)' : k === choices.length - 1 && !must ? ' (Esc)' : '');
+      b.onclick = function () { closeConfirm(k); };
+      confirmBox.appendChild(b);
+    });
+    confirmBox.style.display = 'block';
+  }
+
+  function closeConfirm(choice) {
+    var c = ed.confirm;
+    ed.confirm = null;
+    confirmBox.style.display = 'none';
+    tl.focus();
+    if (c && c.choices[choice]) c.choices[choice][1]();
+  }
+
   // Insert and Delete: the reactions they shift are shown first, Enter makes the edit.
   function confirmOrDo(answer, title, doIt) {
     if (answer.error) { say(answer.error); return; }
     if (!answer.shifts.length) { doIt(); return; }
-    ed.confirm = doIt;
-    confirmBox.textContent = title + ' moves these reactions of the effects (they follow sync events by index):\n' +
-      describeShifts(answer) + '\n\nEnter: do it    Escape: leave it';
-    confirmBox.style.display = 'block';
-  }
-
-  function closeConfirm(apply) {
-    var doIt = ed.confirm;
-    ed.confirm = null;
-    confirmBox.style.display = 'none';
-    if (apply && doIt) doIt();
+    ask(title + ' moves these reactions of the effects (they follow sync events by index):\n' +
+        describeShifts(answer), [['do it', doIt], ['leave it', function () { }]]);
   }
 
   function insertAtPlayhead() {
     var lane = ed.lane, t = ed.frame;
     var answer = JSON.parse(str('web_edit_insert_shifts', ['number', 'number'], [lane, t]));
-    confirmOrDo(answer, 'Inserting a ' + LANES[lane] + ' entry at ' + t.toFixed(3) + ' s', function () {
-      if (took(str('web_edit_insert', ['number', 'number'], [lane, t]))) ed.selection = {};
-    });
+    var insert = function (effect) {
+      var problem = str('web_edit_insert', ['number', 'number', 'string'], [lane, t, effect]);
+      if (!problem) ed.selection = {};
+      took(problem);
+    };
+    // On the schedule: which of the effects not yet scheduled.
+    var free = [];
+    for (var k = 1; k <= 11; ++k) {
+      var name = 'efekt_' + (k < 10 ? '0' : '') + k;
+      if (!ed.tables.schedule.some(function (e) { return e.effect === name; })) free.push(name);
+    }
+    if (lane === 0 && !answer.error && free.length > 1) {
+      ask('Insert which effect at ' + t.toFixed(3) + ' s?', free.map(function (name) {
+        return [name, function () { insert(name); }];
+      }).concat([['leave it', function () { }]]));
+      return;
+    }
+    confirmOrDo(answer, 'Inserting a ' + LANES[lane] + ' entry at ' + t.toFixed(3) + ' s', function () { insert(''); });
   }
 
   function removeSelection() {
@@ -112,44 +155,26 @@ var ShowEditor = (function () {
     if (!list) return;
     var answer = JSON.parse(str('web_edit_remove_shifts', ['string'], [list]));
     confirmOrDo(answer, 'Removing ' + list.split(' ').length + ' item(s)', function () {
-      if (took(str('web_edit_remove', ['string'], [list]))) ed.selection = {};
+      var problem = str('web_edit_remove', ['string'], [list]);
+      if (!problem) ed.selection = {};
+      took(problem);
     });
   }
 
   // Ctrl+S: to the editor's server when the file came from it (tools/edit.sh
   // writes that one file), else a download.
-  function save() {
-    var text = str('web_edit_text');
-    if (ed.server) {
-      fetch('/save', { method: 'POST', headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Show-Save': '1' },
-                       body: text })
-        .then(function (r) { return r.json(); })
-        .then(function (a) {
-          if (a.error) { say('not saved: ' + a.error); return; }
-          say('');
-          console.log('saved ' + a.saved + ' (' + a.bytes + ' bytes)');
-        }, function (e) { say('not saved: the editor\'s server does not answer (' + e.message + ')'); });
-      return;
-    }
-    var a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
-    a.download = ed.tables.name;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    console.log('saved ' + ed.tables.name + ' (' + text.length + ' bytes)');
+  function save() { file.save(); }
+
+  // A file's tables in use when the reader takes them: its problem, else ''.
+  function openTables(name, bytes) {
+    var problem = str('web_edit_open', ['string'], [scriptFile(name, bytes)]);
+    if (!problem) ed.selection = {};
+    took(problem);
+    return problem;
   }
 
-  // A file opened or dropped: its tables in use when the reader takes them.
-  function open(name, bytes, served) {
-    var path = scriptFile(name, bytes);
-    var problem = str('web_edit_open', ['string'], [path]);
-    if (!problem) {
-      ed.selection = {};
-      ed.server = !!served;
-    }
-    took(problem);
-  }
+  // A file opened or dropped: saved by download from then on.
+  function open(name, bytes) { file.open(name, bytes); }
 
   // ---- the show's transport ----
 
@@ -158,6 +183,8 @@ var ShowEditor = (function () {
     Module.ccall('web_edit_seek', null, ['number'], [t]);
   }
   function frameIndex() { return Math.round(ed.frame * FPS); }
+  // The frame a time lands on, as a scrub does: the first at or after it.
+  function frameAt(time) { return Math.max(0, Math.ceil(time * FPS - 1e-6) / FPS); }
   function play(on) {
     if (on && Module.audioContext && Module.audioContext.state !== 'running') Module.audioContext.resume();
     Module.ccall('web_edit_play', null, ['number'], [on ? 1 : 0]);
@@ -220,6 +247,16 @@ var ShowEditor = (function () {
     var l = LANE.cue, f = level <= 1 ? 0.7 * level : 0.7 + 0.3 * (level - 1) / 9;
     return l.y + l.h - 8 - f * (l.h - 22);
   }
+  // The level at height y of the cue lane (veilY's inverse), from 0 to 10.
+  function levelAt(y) {
+    var l = LANE.cue, f = (l.y + l.h - 8 - y) / (l.h - 22);
+    return Math.max(0, Math.min(10, f <= 0.7 ? f / 0.7 : 1 + (f - 0.7) / 0.3 * 9));
+  }
+  // A cue's value dragged: in tenths (freely, hundredths), its speed and kind kept.
+  function setLevel(index, level, free) {
+    var c = items(2)[index], step = free ? 100 : 10, v = Math.round(level * step) / step;
+    if (v !== c.value) took(str('web_edit_set_cue', ['number', 'number', 'number', 'number'], [index, v, c.speed, c.kind]));
+  }
 
   function niceStep(minSeconds) {
     var steps = [1 / 60, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
@@ -246,12 +283,14 @@ var ShowEditor = (function () {
     g.beginPath();
     g.rect(GUTTER, 0, W - GUTTER, H);
     g.clip();
-    // Beats, faint, where they are far enough apart to see.
-    if (ed.bpm > 0 && 60 / ed.bpm * ed.pps >= 5) {
-      var beat = 60 / ed.bpm;
-      g.fillStyle = '#1b1f27';
-      for (var b = Math.ceil(tFrom / beat); b * beat <= tTo; ++b)
+    // Beats, faint, where they are far enough apart to see; bar lines (every 4 beats) stronger.
+    if (ed.bpm > 0 && 60 / ed.bpm * ed.pps * 4 >= 5) {
+      var beat = 60 / ed.bpm, everyBeat = beat * ed.pps >= 5;
+      for (var b = Math.ceil(tFrom / beat); b * beat <= tTo; ++b) {
+        if (b % 4 && !everyBeat) continue;
+        g.fillStyle = b % 4 ? '#1b1f27' : '#2a3140';
         g.fillRect(Math.round(x(b * 60 / ed.bpm)), LANE.wave.y, 1, LANE.cue.y + LANE.cue.h - LANE.wave.y);
+      }
     }
     drawRuler(tFrom, tTo);
     drawWave(W);
@@ -294,6 +333,17 @@ var ShowEditor = (function () {
       if (major < 1 / 30) label += ' (' + Math.round(s * FPS) + ')';
       g.fillText(label, px + 3, l.y + 12);
     }
+    // Zoomed in, the bars and beats by number (bar.beat, from 1) under the seconds.
+    var beatPx = ed.bpm > 0 ? 60 / ed.bpm * ed.pps : 0;
+    if (beatPx * 4 >= 36) {
+      var bt = 60 / ed.bpm;
+      g.fillStyle = '#7f8aa3';
+      g.font = '9px monospace';
+      for (var n = Math.ceil(tFrom / bt); n * bt <= tTo; ++n) {
+        if (n % 4 && beatPx < 36) continue;
+        g.fillText(Math.floor(n / 4) + 1 + (n % 4 ? '.' + (n % 4 + 1) : ''), Math.round(x(n * bt)) + 2, l.y + 21);
+      }
+    }
   }
 
   // What the timeline's picture shows, but the playhead: it is drawn again
@@ -301,7 +351,8 @@ var ShowEditor = (function () {
   function viewKey() {
     var m = ed.drag && ed.drag.marquee ? [ed.drag.x0, ed.drag.y0, ed.drag.x1, ed.drag.y1] : '';
     return [tl.width, tl.height, ed.t0, ed.pps, ed.end, ed.bpm, ed.playing, ed.snap, !!ed.peaks,
-            ed.loop ? ed.loop.from + '-' + ed.loop.to : '', Object.keys(ed.selection).join(' '), m].join('|');
+            ed.loop ? ed.loop.from + '-' + ed.loop.to : '', Object.keys(ed.selection).join(' '), m,
+            file ? [file.state.dirty, file.state.note, file.state.blocked].join('/') : ''].join('|');
   }
 
   // The playhead and its time (with the frame) over the timeline: page
@@ -376,6 +427,7 @@ var ShowEditor = (function () {
     var l = LANE.sync, s = ed.tables.sync;
     g.font = '11px sans-serif';
     var rowEnd = [-1e9, -1e9, -1e9];  // labels take three rows, each after the last one's end
+    syncLabels = [];
     for (var i = 0; i < s.length; ++i) {
       var px = Math.round(x(s[i].time)) + 0.5, on = selected(1, i);
       if (px < GUTTER - 50 || px > tl.width + 10) continue;
@@ -391,11 +443,17 @@ var ShowEditor = (function () {
       g.lineTo(px + 4, l.y + 2);
       g.lineTo(px, l.y + 8);
       g.fill();
-      // A label goes in the first row free at its marker; with none free it waits for a closer zoom.
+      // A label goes in the first row free at its marker; with none free, its number alone goes in
+      // the row that frees first (the whole label waits for a closer zoom): no event goes unnamed.
       var text = i + ' ' + s[i].label, w = g.measureText(text).width, row = 0;
       while (row < 3 && rowEnd[row] > px) ++row;
-      if (row === 3) continue;
-      rowEnd[row] = px + w + 8;
+      if (row === 3) {
+        row = rowEnd.indexOf(Math.min.apply(null, rowEnd));
+        text = String(i);
+        w = g.measureText(text).width;
+      }
+      rowEnd[row] = Math.max(rowEnd[row], px + w + 8);
+      syncLabels.push(text);
       g.fillStyle = 'rgba(11, 12, 15, 0.75)';
       g.fillRect(px + 2, l.y + 11 + row * 19, w + 4, 15);
       g.fillStyle = on ? '#ffd75e' : '#e2e6ee';
@@ -446,30 +504,55 @@ var ShowEditor = (function () {
     }
   }
 
+  // The status line: the file (unsaved or not), the transport, snapping, zoom, undo, and what
+  // the file's last save or load said.
+  function statusText() {
+    var fs = file ? file.state : {};
+    var parts = [ed.tables.name + (fs.dirty ? ' \u25cf unsaved' : fs.blocked ? ' \u2716 cannot be edited as it is' : ''),
+                 (ed.playing ? 'playing' : 'paused'),
+                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items, playhead; Alt: free)' : 'off'),
+                 'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
+    if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(3) + '\u2013' + ed.loop.to.toFixed(3) + ' s');
+    if (fs.note) parts.push(fs.note);
+    return parts;
+  }
+
+  // The status line's parts in as many lines as the timeline's width needs.
+  function statusLines(W) {
+    var lines = [''];
+    g.font = '12px sans-serif';
+    statusText().forEach(function (part) {
+      var last = lines.length - 1, joined = lines[last] ? lines[last] + '   \u00b7   ' + part : part;
+      if (lines[last] && g.measureText(joined).width > W - 16) lines.push(part); else lines[last] = joined;
+    });
+    return lines;
+  }
+
   function drawStatus(W, H) {
     var y = LANE.cue.y + LANE.cue.h;
     g.fillStyle = '#15181e';
     g.fillRect(0, y, W, H - y);
     g.fillStyle = '#8b93a3';
-    g.font = '12px sans-serif';
-    var parts = [ed.tables.name, (ed.playing ? 'playing' : 'paused'),
-                 'snap ' + (ed.snap ? 'on (frames' + (ed.bpm ? ', beats at ' + ed.bpm + '/min' : '') + ', items; Alt: free)' : 'off'),
-                 'zoom ' + ed.pps.toFixed(1) + ' px/s', 'undo ' + ed.tables.undo + ' / redo ' + ed.tables.redo];
-    if (ed.loop) parts.push('loop ' + ed.loop.from.toFixed(2) + '\u2013' + ed.loop.to.toFixed(2) + ' s');
-    g.fillText(parts.join('   \u00b7   '), 8, y + 16);
+    statusLines(W).forEach(function (line, k) { g.fillText(line, 8, y + 16 + 18 * k); });
   }
 
   // ---- the panels ----
+
+  // One item as the panel and the pointer's hint show it.
+  function describe(lane, i) {
+    var it = items(lane)[i];
+    if (!it) return '';
+    if (lane === 0) return 'schedule ' + i + '  ' + it.effect + ' ' + it.start;
+    if (lane === 1) return 'sync ' + i + '  ' + it.time + ' "' + it.label + '"';
+    return 'cue ' + i + '  ' + it.time + ' ' + it.value + ' ' + it.speed + ' ' + KIND[it.kind] + ' "' + it.label + '"';
+  }
 
   function inspect() {
     var keys = Object.keys(ed.selection);
     if (!keys.length) { inspector.textContent = 'nothing selected'; return; }
     inspector.textContent = keys.slice(0, 8).map(function (k) {
-      var p = k.split(':'), lane = +p[0], i = +p[1], it = items(lane)[i];
-      if (!it) return '';
-      if (lane === 0) return 'schedule ' + i + '  ' + it.effect + ' ' + it.start;
-      if (lane === 1) return 'sync ' + i + '  ' + it.time + ' "' + it.label + '"';
-      return 'cue ' + i + '  ' + it.time + ' ' + it.value + ' ' + it.speed + ' ' + KIND[it.kind] + ' "' + it.label + '"';
+      var p = k.split(':');
+      return describe(+p[0], +p[1]);
     }).join('\n') + (keys.length > 8 ? '\n\u2026 ' + keys.length + ' items' : '');
   }
 
@@ -501,25 +584,19 @@ var ShowEditor = (function () {
     if ($('f-effect')) $('f-effect').value = it.effect;
     if ($('f-label')) $('f-label').value = it.label;
     if ($('f-value')) { $('f-value').value = String(it.value); $('f-speed').value = String(it.speed); $('f-kind').value = String(it.kind); }
+    // The form is one edit: every field read, then all taken together or none.
     var apply = function () {
-      Module.ccall('web_edit_group', null, ['number'], [1]);
-      var problem = '';
-      var tt = Number($('f-time').value);
-      if ($('f-time').value.trim() === '' || isNaN(tt)) problem = 'time: \'' + $('f-time').value + '\' is not a number';
-      else if (tt !== timeOf(item.lane, item.index))
-        problem = str('web_edit_set_time', ['number', 'number', 'number'], [item.lane, item.index, tt]);
-      if (!problem && $('f-effect') && $('f-effect').value !== it.effect)
-        problem = str('web_edit_set_effect', ['number', 'string'], [item.index, $('f-effect').value]);
-      if (!problem && $('f-label') && $('f-label').value !== it.label)
-        problem = str('web_edit_set_label', ['number', 'number', 'string'], [item.lane, item.index, $('f-label').value]);
-      if (!problem && $('f-value')) {
-        var v = Number($('f-value').value), s = Number($('f-speed').value), k = Number($('f-kind').value);
-        if (isNaN(v) || isNaN(s)) problem = 'value and speed are numbers';
-        else if (v !== it.value || s !== it.speed || k !== it.kind)
-          problem = str('web_edit_set_cue', ['number', 'number', 'number', 'number'], [item.index, v, s, k]);
+      var fields = { time: decimal($('f-time').value, 'time') };
+      if ($('f-value')) {
+        fields.value = decimal($('f-value').value, 'value');
+        fields.speed = decimal($('f-speed').value, 'speed');
       }
-      Module.ccall('web_edit_group', null, ['number'], [0]);
-      // A part of the form the reader refused: what it took before stays, as one undo step.
+      for (var name in fields) if (fields[name].problem) { say(fields[name].problem); return; }
+      var problem = str('web_edit_set_item', ['number', 'number', 'number', 'string', 'string', 'number', 'number',
+                                              'number'],
+                        [item.lane, item.index, fields.time.value, $('f-label') ? $('f-label').value : '',
+                         $('f-effect') ? $('f-effect').value : '', fields.value ? fields.value.value : 0,
+                         fields.speed ? fields.speed.value : 0, $('f-kind') ? Number($('f-kind').value) : 0]);
       if (took(problem)) closeForm();
     };
     $('f-apply').onclick = apply;
@@ -540,11 +617,11 @@ var ShowEditor = (function () {
   }
 
   function onDown(e) {
-    if (e.button !== 0) return;
+    if (e.button !== 0 || ed.confirm) return;  // a question open: it is answered first
     var p = pointer(e), lane = laneAt(p.y);
     closeForm();
     if (lane === 'ruler' || lane === 'wave') {
-      if (e.shiftKey) ed.drag = { loop: true, from: Math.max(0, t(p.x)) };
+      if (e.shiftKey) ed.drag = { loop: true, from: frameAt(t(p.x)) };
       else { ed.drag = { scrub: true }; seek(t(p.x)); }
       return;
     }
@@ -565,7 +642,9 @@ var ShowEditor = (function () {
       ed.selection[key] = true;
     }
     inspect();
-    ed.drag = { lane: h.lane, index: h.index, orig: timeOf(h.lane, h.index), x0: p.x, moved: false };
+    ed.drag = { lane: h.lane, index: h.index, orig: timeOf(h.lane, h.index), x0: p.x, y0: p.y, moved: false,
+                // A cue's key taken by itself (not its column) may go up and down: its value.
+                onKey: h.lane === 2 && Math.abs(p.y - veilY(items(2)[h.index].value)) <= 7 };
     Module.ccall('web_edit_group', null, ['number'], [1]);
   }
 
@@ -575,11 +654,14 @@ var ShowEditor = (function () {
     var p = pointer(e);
     if (d.scrub) seek(t(p.x));
     else if (d.loop) {
-      var to = Math.max(0, t(p.x));
+      var to = frameAt(t(p.x));
       ed.loop = Math.abs(to - d.from) * ed.pps >= 3 ? { from: Math.min(d.from, to), to: Math.max(d.from, to) } : null;
     } else if (d.marquee) {
       d.x1 = p.x;
       d.y1 = p.y;
+    } else if (d.level || (!d.moved && d.onKey && Math.abs(p.y - d.y0) >= 4 && Math.abs(p.y - d.y0) > Math.abs(p.x - d.x0))) {
+      d.level = true;
+      setLevel(d.index, levelAt(p.y), e.altKey || !ed.snap);
     } else if (d.moved || Math.abs(p.x - d.x0) >= 1) {
       d.moved = true;
       move(d.orig + (p.x - d.x0) / ed.pps, e.altKey || !ed.snap);
@@ -618,48 +700,99 @@ var ShowEditor = (function () {
     if (e.key === 'Escape') tl.focus();
     if (e.key !== 'Enter') return;
     e.preventDefault();
-    var v = Number(timeInput.value);
-    if (timeInput.value.trim() !== '' && !isNaN(v)) { seek(v); say(''); }
-    else say('go to: \'' + timeInput.value + '\' is not a number of seconds');
+    var v = decimal(timeInput.value, 'go to');
+    if (v.problem) say(v.problem); else { seek(v.value); say(''); }
     tl.focus();
   }
 
-  function typing(e) { return /^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(e.target.tagName); }
+  // A field that takes keys itself (a button or a check box does not: keys stay the editor's).
+  function typing(e) {
+    var el = e.target;
+    return /^(SELECT|TEXTAREA)$/.test(el.tagName) || (el.tagName === 'INPUT' && el.type !== 'checkbox');
+  }
+
+  // The editor's keys: what the key handler reads and what the Keys panel and '?' show, one
+  // table. keys: e.key in lower case; ctrl: with Ctrl (or Cmd); shift: only with (true) or
+  // without (false) Shift, either when not given.
+  var KEYS = [
+    { keys: ['s'], ctrl: true, shown: 'Ctrl+S', what: 'save (to the editor\'s server, else a download)',
+      act: function () { save(); } },
+    { keys: ['o'], ctrl: true, shown: 'Ctrl+O', what: 'open a file',
+      act: function () { document.getElementById('edit-file').click(); } },
+    { keys: ['z'], ctrl: true, shift: false, shown: 'Ctrl+Z', what: 'undo', act: function () { undo(); } },
+    { keys: ['z'], ctrl: true, shift: true, shown: 'Ctrl+Shift+Z', what: 'redo', act: function () { redo(); } },
+    { keys: ['y'], ctrl: true, shown: 'Ctrl+Y', what: 'redo', act: function () { redo(); } },
+    { keys: [' '], shown: 'Space', what: 'play / pause', act: function () { play(!ed.playing); } },
+    { keys: ['arrowleft'], shift: false, shown: '\u2190', what: 'a frame back',
+      act: function () { seek((frameIndex() - 1) / FPS); } },
+    { keys: ['arrowright'], shift: false, shown: '\u2192', what: 'a frame on',
+      act: function () { seek((frameIndex() + 1) / FPS); } },
+    { keys: ['arrowleft'], shift: true, shown: 'Shift+\u2190', what: 'a second back',
+      act: function () { seek(ed.frame - 1); } },
+    { keys: ['arrowright'], shift: true, shown: 'Shift+\u2192', what: 'a second on',
+      act: function () { seek(ed.frame + 1); } },
+    { keys: ['home'], shown: 'Home', what: 'the start', act: function () { seek(0); } },
+    { keys: ['end'], shown: 'End', what: 'the end', act: function () { seek(ed.end); } },
+    { keys: ['t', 'g'], shown: 'T G', what: 'type a time', act: function () { timeInput.focus(); timeInput.select(); } },
+    { keys: ['l'], shown: 'L', what: 'loop the effect\'s window', act: function () { toggleLoop(); } },
+    { keys: ['insert', 'i'], shown: 'Insert I', what: 'add at the playhead', act: function () { insertAtPlayhead(); } },
+    { keys: ['delete', 'backspace'], shown: 'Delete Backspace', what: 'remove the selection',
+      act: function () { removeSelection(); } },
+    { keys: ['f'], shown: 'F', what: 'the whole show', act: function () { fitWhole(); } },
+    { keys: ['escape'], shown: 'Escape', what: 'clear the selection and the message',
+      act: function () { say(''); ed.selection = {}; inspect(); } },
+    { keys: ['?'], shown: '?', what: 'every key', act: function () { showKeys(); } }
+  ];
+  var MOUSE = [
+    ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'], ['double-click', 'edit an item'],
+    ['drag a cue\'s key up, down', 'its value (Alt: in hundredths)'], ['drag ruler', 'scrub'], ['Shift+drag ruler', 'loop range'], ['Ctrl+wheel', 'zoom'], ['wheel', 'pan']
+  ];
+
+  function keyOf(e) {
+    var ctrl = e.ctrlKey || e.metaKey, k = (e.key || '').toLowerCase();
+    for (var i = 0; i < KEYS.length; ++i) {
+      var r = KEYS[i];
+      if (r.keys.indexOf(k) >= 0 && !!r.ctrl === ctrl && (r.shift === undefined || r.shift === e.shiftKey)) return r;
+    }
+    return null;
+  }
+
+  function keyRows() {
+    return KEYS.map(function (r) { return [r.shown, r.what]; }).concat(MOUSE);
+  }
+
+  function showKeys() {
+    var width = Math.max.apply(null, keyRows().map(function (r) { return r[0].length; }));
+    ask('Keys and the mouse\n\n' + keyRows().map(function (r) {
+      return '  ' + r[0] + new Array(width - r[0].length + 3).join(' ') + r[1];
+    }).join('\n'), [['close', function () { }]]);
+  }
 
   // Every key is the editor's (the show's own keys would seek by seconds and
   // end it): none goes further, and a field's Enter and Escape are handled here.
   function onKey(e) {
     e.stopPropagation();
+    var row = keyOf(e);
+    // Ctrl+S saves from anywhere, a text field too (never the browser's "save page").
+    if (row && row.keys[0] === 's') {
+      e.preventDefault();
+      if (!ed.confirm) row.act();
+      return;
+    }
     if (typing(e)) {
       if (e.target === timeInput) timeKey(e);
       else if (form.contains(e.target) && form.onEditorKey) form.onEditorKey(e);
       return;
     }
-    var ctrl = e.ctrlKey || e.metaKey, k = e.key, handled = true;
     if (ed.confirm) {
-      if (k === 'Enter') closeConfirm(true);
-      else if (k === 'Escape') closeConfirm(false);
+      if (e.key === 'Enter') closeConfirm(0);
+      else if (e.key === 'Escape' && !ed.confirm.must) closeConfirm(ed.confirm.choices.length - 1);
       e.preventDefault();
       return;
     }
-    if (ctrl && (k === 'z' || k === 'Z')) { if (e.shiftKey) redo(); else undo(); }
-    else if (ctrl && (k === 'y' || k === 'Y')) redo();
-    else if (ctrl && (k === 's' || k === 'S')) save();
-    else if (ctrl && (k === 'o' || k === 'O')) document.getElementById('edit-file').click();
-    else if (ctrl) handled = false;
-    else if (k === ' ') play(!ed.playing);
-    else if (k === 'ArrowLeft') seek(e.shiftKey ? ed.frame - 1 : (frameIndex() - 1) / FPS);
-    else if (k === 'ArrowRight') seek(e.shiftKey ? ed.frame + 1 : (frameIndex() + 1) / FPS);
-    else if (k === 'Home') seek(0);
-    else if (k === 'End') seek(ed.end);
-    else if (k === 'l' || k === 'L') toggleLoop();
-    else if (k === 'Insert' || k === 'i' || k === 'I') insertAtPlayhead();
-    else if (k === 'Delete' || k === 'Backspace') removeSelection();
-    else if (k === 't' || k === 'T' || k === 'g' || k === 'G') { timeInput.focus(); timeInput.select(); }
-    else if (k === 'f' || k === 'F') fitWhole();
-    else if (k === 'Escape') { say(''); ed.selection = {}; inspect(); }
-    else handled = false;
-    if (handled) e.preventDefault();
+    if (!row) return;
+    e.preventDefault();
+    row.act();
   }
 
   // ---- the waveform: peaks of the page's own decode, once ----
@@ -686,6 +819,18 @@ var ShowEditor = (function () {
       ed.peaks = peaks;
       return;
     }
+  }
+
+  // The show's picture as large as the window leaves it: 4:3, above the timeline's lanes and its
+  // status lines, beside two panels of at least PANEL_MIN pixels; never under a quarter of its size.
+  var PANEL_MIN = 230, STATUS_H = 38;  // 1280 x 800: the picture 640 x 480, 1:1
+  function layout() {
+    var W = window.innerWidth, H = window.innerHeight;
+    var ch = Math.min(H - (LANE.cue.y + LANE.cue.h + STATUS_H), (W - 2 * PANEL_MIN) * 3 / 4);
+    ch = Math.floor(Math.max(120, ch));
+    var cw = Math.floor(ch * 4 / 3);
+    document.body.style.setProperty('--cw', cw + 'px');
+    document.body.style.setProperty('--ch', ch + 'px');
   }
 
   // The timeline's pixels, one to a CSS pixel, follow the window's size.
@@ -739,8 +884,8 @@ var ShowEditor = (function () {
       for (var round = 0; round < 20; ++round) {
         var began = performance.now();
         if (round % 2 === 0) {
-          Module.ccall('web_edit_move', 'string', ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-                       ['1:' + i, 1, i, s[i].time + 1 / FPS, 0, 0, 0]);
+          Module.ccall('web_edit_move', 'string', ['string', 'number', 'number', 'number', 'number', 'number', 'number',
+                                                   'number'], ['1:' + i, 1, i, s[i].time + 1 / FPS, 0, 0, 0, -1]);
         } else {
           Module.ccall('web_edit_undo', 'number');
         }
@@ -771,6 +916,8 @@ var ShowEditor = (function () {
 
   function build() {
     document.body.classList.add('editor');
+    layout();
+    window.addEventListener('resize', layout);
     var css = document.createElement('link');
     css.rel = 'stylesheet';
     css.href = 'editor.css';
@@ -785,20 +932,16 @@ var ShowEditor = (function () {
     left.innerHTML = '<h2>Playhead</h2><div id="edit-clock"></div>' +
       '<label>go to <input id="edit-time" type="text" size="8" placeholder="seconds"></label> ' +
       '<button id="edit-play">play / pause</button>' +
-      '<h2>Snapping</h2><label><input type="checkbox" id="edit-snap" checked> frames, beats, other lanes (Alt: free)</label>' +
+      '<h2>Snapping</h2><label><input type="checkbox" id="edit-snap" checked> frames, beats, other lanes, the playhead (Alt: free)</label>' +
       '<h2>Selection</h2><div id="edit-inspector"></div><div id="edit-form" style="display:none"></div>';
     right = document.createElement('div');
     right.id = 'edit-right';
     right.className = 'edit-panel';
     right.innerHTML = '<h2>File</h2><button id="edit-open">open\u2026 (Ctrl+O)</button> <button id="edit-save">save (Ctrl+S)</button>' +
       '<input type="file" id="edit-file" style="display:none" accept=".script,.txt,text/plain">' +
-      '<h2>Keys</h2><table>' + [
-        ['Space', 'play / pause'], ['\u2190 \u2192', 'one frame'], ['Shift+\u2190 \u2192', 'one second'],
-        ['Home End', 'start / end'], ['T', 'type a time'], ['L', 'loop the effect\'s window'],
-        ['Shift+drag ruler', 'loop range'], ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'],
-        ['double-click', 'edit an item'], ['Insert Delete', 'add at the playhead / remove'], ['Ctrl+wheel', 'zoom'],
-        ['wheel', 'pan'], ['F', 'whole show'], ['Ctrl+Z', 'undo'], ['Ctrl+Shift+Z', 'redo']
-      ].map(function (r) { return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>'; }).join('') + '</table>';
+      '<h2>Keys</h2><table>' + keyRows().map(function (r) {
+        return '<tr><td><kbd>' + r[0] + '</kbd></td><td>' + r[1] + '</td></tr>';
+      }).join('') + '</table>';
     document.body.appendChild(left);
     document.body.appendChild(right);
     var layer = function (id) {
@@ -826,26 +969,36 @@ var ShowEditor = (function () {
     window.addEventListener('mousemove', onMove);
     window.addEventListener('mouseup', onUp);
     tl.addEventListener('dblclick', function (e) {
-      var p = pointer(e), h = hit(p.x, p.y);
+      var p = pointer(e), h = ed.confirm ? null : hit(p.x, p.y);
       if (h) editForm(h);
     });
     tl.addEventListener('wheel', onWheel, { passive: false });
+    // The item under the pointer, named in the browser's hint (a cue's label, which the lane has no room for).
+    tl.addEventListener('mousemove', function (e) {
+      if (ed.drag) return;
+      var p = pointer(e), h = hit(p.x, p.y), hint = h ? describe(h.lane, h.index) : '';
+      if (tl.title !== hint) tl.title = hint;
+    });
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('keyup', function (e) { e.stopPropagation(); }, true);
-    document.getElementById('edit-play').onclick = function () { play(!ed.playing); };
+    document.getElementById('edit-play').onclick = function () { play(!ed.playing); tl.focus(); };
     snapBox.onchange = function () { ed.snap = snapBox.checked; tl.focus(); };
-    document.getElementById('edit-save').onclick = save;
-    document.getElementById('edit-open').onclick = function () { document.getElementById('edit-file').click(); };
+    document.getElementById('edit-save').onclick = function () { tl.focus(); save(); };
+    document.getElementById('edit-open').onclick = function () {
+      tl.focus();
+      document.getElementById('edit-file').click();
+    };
     document.getElementById('edit-file').onchange = function (e) {
-      var file = e.target.files[0];
-      if (file) file.arrayBuffer().then(function (bytes) { open(file.name, bytes); });
+      var chosen = e.target.files[0];
+      if (chosen) chosen.arrayBuffer().then(function (bytes) { open(chosen.name, bytes); });
       e.target.value = '';
+      tl.focus();
     };
     document.addEventListener('dragover', function (e) { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
     document.addEventListener('drop', function (e) {
       e.preventDefault();
-      var file = e.dataTransfer.files[0];
-      if (file) file.arrayBuffer().then(function (bytes) { open(file.name, bytes); });
+      var dropped = e.dataTransfer.files[0];
+      if (dropped) dropped.arrayBuffer().then(function (bytes) { open(dropped.name, bytes); });
     });
   }
 
@@ -869,8 +1022,13 @@ var ShowEditor = (function () {
       if (params.has('bench')) bench();
       requestAnimationFrame(tick);
     };
-    if (!params.has('script')) { go(); return; }
-    fetchScript(params.get('script'), open, say).then(go);
+    file = EditorFile.create({
+      text: function () { return str('web_edit_text'); },
+      name: function () { return ed.tables.name; },
+      open: openTables, say: say, ask: ask, changed: function () { }
+    });
+    if (!params.has('script')) { file.builtIn(); go(); return; }
+    file.fetchFrom(params.get('script')).then(go);
   }
 
   // For the browser test and a person at the console.
@@ -879,9 +1037,16 @@ var ShowEditor = (function () {
     x: x,
     t: function (clientX) { return t(clientX - tl.getBoundingClientRect().left); },
     laneY: function (name) { return LANE[name].y + tl.getBoundingClientRect().top; },
+    keyY: function (level) { return veilY(level) + tl.getBoundingClientRect().top; },
     left: function () { return tl.getBoundingClientRect().left; },
     text: function () { return str('web_edit_text'); },
-    message: function () { return ed.message; }
+    message: function () { return ed.message; },
+    file: function () { return file ? file.state : {}; },
+    keys: keyRows,
+    syncLabels: function () { return syncLabels; },
+    statusLine: function () { return statusText().join('   \u00b7   '); },
+    statusLines: function () { return statusLines(tl.width); },
+    lanesBottom: function () { return tl.getBoundingClientRect().top + LANE.cue.y + LANE.cue.h + STATUS_H; }
   };
 
   return { start: start };

@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes through the script reader's text entry.
 // A refused text must leave the tables given untouched and name its line; a
 // text that reads must read again, once written, to the same tables value for
-// value and to the same text: the file an editor saves is the file it opened.
+// value and to the same text: the file an editor saves is the file it opened,
+// and written over the text it came from, that text itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!first.schedule.empty() || !first.sync_events.empty() || !first.cues.empty()) __builtin_trap();
         return 0;
     }
+    // Written over the text it was read from, unchanged tables give that text back, byte for byte.
+    if (format_script(first) != text) __builtin_trap();
     const std::string written = format_script(first.tables());
     show_script second;
     if (!parse_script(written, "written.script", second, error)) __builtin_trap();

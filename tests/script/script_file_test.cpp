@@ -2,6 +2,7 @@
 // trip value for value, and every kind of bad file is refused with its line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -113,6 +114,14 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
         {"equal times", minimal_with("sync 9999.9", "sync 0"), 5, "does not come after"},
         {"negative time", minimal_with("efekt_01 0.1", "efekt_01 -1"), 1, "time -1 is negative"},
         {"not a number", minimal_with("0.1", "0,1"), 1, "'0,1' is not a number"},
+        // Decimal text only, as the editor's fields take it.
+        {"hexadecimal", minimal_with("0.1", "0x10"), 1, "'0x10' is not a decimal number"},
+        {"hexadecimal float", minimal_with("cue 0 0 0 0", "cue 0 0x1p-2 0 0"), 6, "'0x1p-2' is not a decimal number"},
+        {"inf", minimal_with("sync 9999.9", "sync inf"), 5, "'inf' is not a finite number"},
+        {"nan", minimal_with("cue 0 0 0 0", "cue 0 nan 0 0"), 6, "'nan' is not a finite number"},
+        {"overflow", minimal_with("sync 9999.9", "sync 1e999"), 5, "'1e999' is not a finite number"},
+        {"a lone point", minimal_with("0.1", "."), 1, "'.' is not a number"},
+        {"an exponent without digits", minimal_with("0.1", "1e"), 1, "'1e' is not a number"},
         {"missing start", minimal_with("efekt_01 0.1", "efekt_01"), 1, "expected an effect and a start time"},
         {"label without quotes", minimal_with("\"start\"", "start"), 4, "the label is missing"},
         {"open label", minimal_with("\"start\"", "\"start"), 4, "no closing"},
@@ -167,6 +176,27 @@ TEST(ScriptFileTest, BadFilesNameTheirLineAndProblem) {
 }
 
 // The largest numbers the show can play are taken.
+// Tables read and written again without a change are the file, byte for byte.
+TEST(ScriptFileTest, AFileReadAndWrittenAgainIsUnchanged) {
+    std::string no_end = kMinimal;
+    no_end.pop_back();
+    const std::string files[] = {
+        kMinimal,
+        "# note\n\n  schedule  efekt_01\t0.10\n" + kMinimal.substr(kMinimal.find('\n') + 1) + "\n# trailing\n",
+        "\xEF\xBB\xBF# a byte order mark first\r\n" + kMinimal,
+        no_end,
+    };
+    for (const std::string& text : files) {
+        show_script s;
+        std::string error;
+        ASSERT_TRUE(parse_script(text, "t", s, error)) << error;
+        EXPECT_EQ(format_script(s), text);
+    }
+    // Tables not read from a file are written whole.
+    show_script builtin = builtin_script();
+    EXPECT_EQ(format_script(builtin), format_script(builtin.tables()));
+}
+
 TEST(ScriptFileTest, NumbersAtTheirLimitsAreTaken) {
     show_script s;
     std::string error;
@@ -174,6 +204,12 @@ TEST(ScriptFileTest, NumbersAtTheirLimitsAreTaken) {
     ASSERT_TRUE(parse_script(minimal_with("cue 0 0 0 0", "cue 0 10 10 1"), "t", s, error)) << error;
     EXPECT_EQ(s.cues[0].value, 10.0);
     EXPECT_EQ(s.cues[0].speed, 10.0);
+    // Every decimal form is taken: signs, a point at either end, exponents as the writer gives them.
+    for (const char* start : {"+0.1", ".1", "1.", "1e-05", "1E+1", "0.1e0"}) {
+        ASSERT_TRUE(parse_script(minimal_with("efekt_01 0.1", std::string("efekt_01 ") + start), "t", s, error))
+            << start << ": " << error;
+        EXPECT_EQ(s.schedule[0].start, std::strtod(start, nullptr)) << start;
+    }
 }
 
 // Editors may write a UTF-8 byte order mark before the text: it is no part of the first line.

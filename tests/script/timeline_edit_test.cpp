@@ -44,6 +44,8 @@ TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
     beats.reach = 0.1;
     snap_rule items;
     items.reach = 0.1;
+    snap_rule playhead = items;
+    playhead.playhead = 14.35;
     const move_case cases[] = {
         // 14.21 is nearest frame 853 (14.2166...).
         {"frames", {lane::schedule, 1}, 14.21, frames_only(), "schedule efekt_02 14.216666666666667"},
@@ -54,6 +56,8 @@ TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
         // Sync event 16 lies at 39.0: the schedule's efekt_05 (36.0) catches on it.
         {"another lane's item", {lane::schedule, 4}, 38.95, items, "schedule efekt_05 39"},
         {"cue on a sync event", {lane::cue, 3}, 23.85, items, "cue 23.8 0 0.01 -1 \"pred pf1 - f.out\""},
+        // The playhead (14.35) is nearer than sync event 9 (14.2), both within reach of 14.3.
+        {"the playhead", {lane::schedule, 1}, 14.3, playhead, "schedule efekt_02 14.35"},
     };
     for (const move_case& c : cases) {
         timeline_edit e;
@@ -67,8 +71,20 @@ TEST(TimelineEditTest, MovesLandOnFramesBeatsOrOtherLanesItems) {
 TEST(TimelineEditTest, ASelectionMovesTogetherAndNoItemCrossesItsNeighbour) {
     timeline_edit e;
     std::string error;
-    // plum1 (4.3) and plum2 (4.9) by +0.5 s together.
+    // plum1 (4.3) and plum2 (4.9) by +0.5 s together; by +0.1 s, each on the frame grid as written
+    // (4.3 + 5.0 - 4.9 is 4.3999999999999995, not a frame's time).
     const std::vector<timeline_item> both = {{lane::sync, 1}, {lane::sync, 2}};
+    ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.0, frames_only(), error)) << error;
+    EXPECT_EQ(line_of(e.text(), "sync 4.4"), "sync 4.4 \"plum1\"");
+    EXPECT_EQ(line_of(e.text(), "sync 5 "), "sync 5 \"plum2\"");
+    ASSERT_TRUE(e.undo());
+    // Moved freely, each lands on a millisecond.
+    snap_rule free;
+    free.on = false;
+    ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.0123456, free, error)) << error;
+    EXPECT_EQ(line_of(e.text(), "sync 4.41"), "sync 4.412 \"plum1\"");
+    EXPECT_EQ(line_of(e.text(), "sync 5.01"), "sync 5.012 \"plum2\"");
+    ASSERT_TRUE(e.undo());
     ASSERT_TRUE(e.move(both, {lane::sync, 2}, 5.4, frames_only(), error)) << error;
     EXPECT_DOUBLE_EQ(e.script().sync_events[1].time, 4.8);
     EXPECT_DOUBLE_EQ(e.script().sync_events[2].time, 5.4);
@@ -94,9 +110,13 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
         const char* error;
     };
     const refusal cases[] = {
+        // Order and a full schedule are named by the edit made, not by the file's lines.
         {"a time typed past its neighbour", [](timeline_edit& e, std::string& err) {
              return e.set_time({lane::sync, 1}, 5.0, err);
-         }, "show.script:20: time 4.9 does not come after the entry before it (5)"},
+         }, "sync 1 at 5 s would pass sync 2 (4.9 s): events keep their order"},
+        {"a time typed onto the one before", [](timeline_edit& e, std::string& err) {
+             return e.set_time({lane::cue, 2}, 14.2, err);
+         }, "cue 2 at 14.2 s would land on cue 1 (14.2 s): cues keep their order"},
         {"a cue level past the flash", [](timeline_edit& e, std::string& err) {
              return e.set_cue(2, 11.0, 0.01, 1, err);
          }, "show.script:51: cue value 11 lies outside 0 to 10"},
@@ -110,7 +130,20 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
          }, "show.script:7: efekt_02 is scheduled twice (also on line 6)"},
         {"every effect scheduled: an insert has none to add", [](timeline_edit& e, std::string& err) {
              return e.insert(lane::schedule, 37.0, err);
-         }, "show.script:10: efekt_01 is scheduled twice (also on line 5)"},
+         }, "all eleven effects are scheduled; remove one first"},
+        {"an effect named that is scheduled", [](timeline_edit& e, std::string& err) {
+             return e.insert(lane::schedule, 37.0, err, "efekt_01");
+         }, "efekt_01 is scheduled already"},
+        // A form is one edit: its good time is not taken with its refused value.
+        {"a form with one refused field", [](timeline_edit& e, std::string& err) {
+             item_fields f;
+             f.time = 25.6;
+             f.label = "x";
+             f.value = 11.0;
+             f.speed = 0.01;
+             f.kind = 1;
+             return e.set_item({lane::cue, 4}, f, err);
+         }, "show.script:53: cue value 11 lies outside 0 to 10"},
         {"the end of the show removed", [](timeline_edit& e, std::string& err) {
              return e.remove({{lane::schedule, 11}}, err);
          }, "show.script:16: the schedule must end with two none entries (the end of the show and the look-ahead "
@@ -130,6 +163,100 @@ TEST(TimelineEditTest, RefusedEditsNameTheirLineAndChangeNothing) {
         EXPECT_STREQ(e.script().sync_events[3].label, "plum3") << c.what;
         EXPECT_EQ(e.script().cues[2].value, 1.0) << c.what;
     }
+}
+
+// An author's file: comments, blank lines and spacing of their own.
+const std::string kAuthored =
+    "# my show\n"
+    "schedule efekt_01 0.1\n"
+    "schedule none   90\n"
+    "schedule none 999\n"
+    "\n"
+    "# hand note\n"
+    "sync 0 \"start\"\n"
+    "sync 10.50 \"drum\"   \n"
+    "sync 9999.9 \"end\"\n"
+    "cue 0 0 0 0 \"cakanie\"\n"
+    "cue 9999 0 0 0 \"koniec\"\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? "(not found: " + from + ")" : text.replace(at, from.size(), to);
+}
+
+// A save changes the lines of the items edited, added or removed and no
+// other byte: comments, blank lines, spacing, line ends are the author's.
+TEST(TimelineEditTest, EditsChangeOnlyTheirOwnLinesOfTheFile) {
+    std::string crlf;
+    for (char c : kAuthored) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string no_end = kAuthored;
+    no_end.pop_back();
+    struct change {
+        const char* what;
+        std::string file;
+        std::function<bool(timeline_edit&, std::string&)> edit;
+        std::string expected;
+    };
+    const change cases[] = {
+        {"a comment above a moved line", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.set_time({lane::sync, 0}, 0.5, err); },
+         replaced(kAuthored, "sync 0 \"start\"", "sync 0.5 \"start\"")},
+        {"an untouched item keeps its spacing and 10.50", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.set_label({lane::sync, 0}, "go", err); },
+         replaced(kAuthored, "sync 0 \"start\"", "sync 0 \"go\"")},
+        {"an item removed takes its line alone", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.remove({{lane::sync, 1}}, err); },
+         replaced(kAuthored, "sync 10.50 \"drum\"   \n", "")},
+        {"an item added goes after the one before it", kAuthored,
+         [](timeline_edit& e, std::string& err) { return e.insert(lane::sync, 20.0, err); },
+         replaced(kAuthored, "\"drum\"   \n", "\"drum\"   \nsync 20 \"new\"\n")},
+        {"an item added first goes before the first", kAuthored,
+         [](timeline_edit& e, std::string& err) {
+             return e.remove({{lane::sync, 0}}, err) && e.insert(lane::sync, 5.0, err);
+         },
+         replaced(kAuthored, "sync 0 \"start\"\n", "sync 5 \"new\"\n")},
+        {"CRLF lines keep their ends, added lines take them too", crlf,
+         [](timeline_edit& e, std::string& err) {
+             return e.set_time({lane::sync, 0}, 1.0, err) && e.insert(lane::cue, 5.0, err);
+         },
+         replaced(replaced(crlf, "sync 0 \"start\"\r\n", "sync 1 \"start\"\r\n"), "\"cakanie\"\r\n",
+                  "\"cakanie\"\r\ncue 5 0 0 0 \"new\"\r\n")},
+        {"a file without a last line end keeps it so", no_end,
+         [](timeline_edit& e, std::string& err) { return e.set_time({lane::cue, 1}, 9998, err); },
+         replaced(no_end, "cue 9999 0 0 0 \"koniec\"", "cue 9998 0 0 0 \"koniec\"")},
+        {"an item added after the last line without an end", no_end,
+         [](timeline_edit& e, std::string& err) { return e.insert(lane::cue, 9999.5, err); },
+         no_end + "\ncue 9999.5 0 0 0 \"new\"\n"},
+    };
+    for (const change& c : cases) {
+        timeline_edit e;
+        std::string error;
+        ASSERT_TRUE(e.load(c.file, "show.script", error)) << c.what << ": " << error;
+        EXPECT_EQ(e.text(), c.file) << c.what << ": the file as it was, before any edit";
+        ASSERT_TRUE(c.edit(e, error)) << c.what << ": " << error;
+        EXPECT_EQ(e.text(), c.expected) << c.what;
+        // Read back, the saved file gives the tables the edit made.
+        show_script back;
+        ASSERT_TRUE(parse_script(e.text(), "show.script", back, error)) << c.what << ": " << error;
+        EXPECT_EQ(format_script(back.tables()), format_script(const_cast<show_script&>(e.script()).tables()))
+            << c.what;
+        // Undone, the file is the author's again, byte for byte.
+        while (e.undo()) {
+        }
+        EXPECT_EQ(e.text(), c.file) << c.what;
+    }
+}
+
+// An insert on the schedule takes the effect chosen among those not scheduled.
+TEST(TimelineEditTest, AScheduleInsertTakesTheEffectChosen) {
+    timeline_edit e;
+    std::string error;
+    ASSERT_TRUE(e.remove({{lane::schedule, 4}, {lane::schedule, 5}}, error)) << error;  // efekt_05, efekt_06
+    ASSERT_TRUE(e.insert(lane::schedule, 37.0, error, "efekt_06")) << error;
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_06"), "schedule efekt_06 37");
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_05"), "");
+    ASSERT_TRUE(e.insert(lane::schedule, 40.0, error)) << error;  // none named: the first free
+    EXPECT_EQ(line_of(e.text(), "schedule efekt_05"), "schedule efekt_05 40");
 }
 
 TEST(TimelineEditTest, AnyLabelTextReadsBackAsTyped) {
@@ -250,9 +377,10 @@ TEST(TimelineEditTest, ALoadedFileReplacesTablesAndHistoryOnlyWhenItReads) {
     ASSERT_TRUE(e.load(file, "mine.script", error)) << error;
     EXPECT_EQ(e.name(), "mine.script");
     EXPECT_EQ(e.undo_levels(), 0);
-    EXPECT_EQ(line_of(e.text(), "schedule efekt_09"), "schedule efekt_09 0.5");
-    EXPECT_FALSE(e.set_time({lane::sync, 1}, 0.0, error));
-    EXPECT_EQ(error, "mine.script:9: time 0 does not come after the entry before it (0)");
+    // The file as the author wrote it (0.50 stays), its problems named by its own lines.
+    EXPECT_EQ(e.text(), file);
+    EXPECT_FALSE(e.set_cue(0, 11.0, 0.0, 0, error));
+    EXPECT_EQ(error, "mine.script:6: cue value 11 lies outside 0 to 10");
 }
 
 TEST(TimelineEditTest, TheTempoFileGivesBeatsAMinute) {

@@ -255,7 +255,9 @@ TEST_F(RehearsalTest, HeadsUpLineAppearsInThePictureAndLeavesNoTrace) {
     pass();
     ASSERT_EQ(g_presents, 2);
     EXPECT_GT(lit_rows(0, 20), 60) << "text on the line";
-    EXPECT_EQ(lit_rows(20, kHeight), 0) << "one line high";
+    // Longer than the 160 px window holds (19 glyphs): wrapped onto the lines below, the rest untouched.
+    EXPECT_GT(lit_rows(16, 32), 40) << "wrapped";
+    EXPECT_EQ(lit_rows(80, kHeight), 0) << "four lines high at most";
     EXPECT_EQ(rehearsal_hud_text(2.0).rfind("2.00 efekt_01 sync 0 \"start\" cue 0 \"cakanie\" ", 0), 0u)
         << rehearsal_hud_text(2.0);
 
@@ -338,6 +340,29 @@ TEST_F(RehearsalTest, ScriptChangesAreReadAgainAndABadOneKeepsTheTables) {
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Script reloaded: " + path), std::string::npos) << log;
     EXPECT_NE(log.find("Script not reloaded: " + problem), std::string::npos) << log;
+}
+
+// A refused reload is shown on the picture with the heads-up line off, its
+// long message broken into lines that fit the window.
+TEST_F(RehearsalTest, ARefusedReloadIsShownWithTheLineOffAndWraps) {
+    test_support::temp_dir dir;
+    show_script script;
+    const std::string original = format_script(builtin_tables());
+    const std::string path = play_file(dir, original, script);
+    testing::internal::CaptureStdout();
+    begin(2.0, path, &script);  // a black frame
+    key('p');
+    pass();
+    ASSERT_FALSE(rehearsal_hud_shown());
+    EXPECT_EQ(lit_rows(0, kHeight), 0);
+    write_text(path, replaced(original, "schedule efekt_03 22", "schedule efekt_02 22"));
+    EXPECT_FALSE(rehearsal_check_script());
+    pass();
+    testing::internal::GetCapturedStdout();
+    // 160 px hold 19 glyphs a line: "script not reloaded: DIR/show.script:7: ..." takes several.
+    EXPECT_GT(lit_rows(0, 16), 40) << "the first line";
+    EXPECT_GT(lit_rows(16, 32), 40) << "the message goes on below, wrapped";
+    EXPECT_GT(lit_rows(32, 48), 40);
 }
 
 // A file saved after the show read its tables and before the rehearsal began

@@ -19,6 +19,7 @@ import json
 import os
 import re
 import resource
+import select
 import socket
 import subprocess
 import sys
@@ -33,14 +34,20 @@ OLD = b"# the old file\nschedule efekt_01 0.1\n"
 options = None
 
 
-def start_server(script_path, web_dir, file_size_limit=None):
-    """The server as a process; its port, from its first line."""
+def start_server(script_path, web_dir, file_size_limit=None, uid=None, extra=()):
+    """The server as a process (as user uid when given); its port, from its first line."""
     def limit():
         if file_size_limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        if uid is not None:
+            os.setgroups([])
+            os.setgid(uid)
+            os.setuid(uid)
 
-    proc = subprocess.Popen([sys.executable, SERVER, "--file", script_path, "--dir", web_dir, "--port", "0",
-                             "--quiet"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+    # Another user may not reach this interpreter (a per-user install): the system one then.
+    python = "/usr/bin/python3" if uid is not None and os.path.exists("/usr/bin/python3") else sys.executable
+    proc = subprocess.Popen([python, SERVER, "--file", script_path, "--dir", web_dir, "--port", "0",
+                             "--quiet"] + list(extra), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             preexec_fn=limit)
     line = proc.stdout.readline()
     m = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
@@ -78,7 +85,10 @@ class ServerTest(unittest.TestCase):
         with open(self.path, "wb") as f:
             f.write(OLD)
         os.chmod(self.path, 0o640)
-        self.proc, self.port = start_server(self.path, self.web, self.file_size_limit)
+        self.proc, self.port = start_server(self.path, self.web, self.file_size_limit, *self.server_as())
+
+    def server_as(self):
+        return None, ()
 
     def tearDown(self):
         stop(self.proc)
@@ -116,7 +126,8 @@ class SavesAndRefusals(ServerTest):
         text = "\ufeff# ž \"q\" \\ back\r\nschedule efekt_01 0.1\n".encode() + bytes(range(1, 32))
         status, headers, body = self.request("POST", "/save", text)
         self.assertEqual(status, 200, body)
-        self.assertEqual(json.loads(body), {"saved": os.path.realpath(self.path), "bytes": len(text)})
+        answer = json.loads(body)
+        self.assertEqual((answer["saved"], answer["bytes"]), (os.path.realpath(self.path), len(text)))
         with open(self.path, "rb") as f:
             self.assertEqual(f.read(), text)
         self.assertEqual(os.stat(self.path).st_mode & 0o777, 0o640, "the file keeps its mode")
@@ -206,6 +217,145 @@ class SavesAndRefusals(ServerTest):
         self.assertTrue(answer.startswith(b"HTTP/1.0 400 "), answer)
         self.assertIn(b"the text was cut off (22 of 1000 bytes arrived)", answer)
         self.assert_untouched("cut off")
+
+
+class FilesAPersonCouldNotWrite(ServerTest):
+    """The server as a plain user (nobody when the tests run as root, whose
+    writes no mode stops): what that user could not write is not replaced,
+    what it replaces keeps its mode and owner, and a read-only folder still
+    takes a save of a writable file. Each case from the old file, a save
+    after it; the status, a part of its message and the file after it."""
+    NOBODY = 65534
+
+    def server_as(self):
+        if os.geteuid() != 0:
+            return None, ()
+        for folder, _, files in os.walk(self.dir.name):
+            os.chown(folder, self.NOBODY, self.NOBODY)
+            for name in files:
+                os.chown(os.path.join(folder, name), self.NOBODY, self.NOBODY)
+        return self.NOBODY, ()
+
+    def test_modes_owners_and_folders(self):
+        me = self.NOBODY if os.geteuid() == 0 else os.geteuid()
+        cases = [
+            # what, file mode, folder mode, file owner (None: the server's user), status, message
+            ("a read-only file", 0o444, 0o755, None, 403, "is read-only (mode 444); not saved"),
+            ("a file of mode 600", 0o600, 0o755, None, 200, ""),
+            ("a read-only folder, a writable file", 0o640, 0o555, None, 200, ""),
+            ("a read-only folder, a read-only file", 0o444, 0o555, None, 403, "is read-only"),
+            ("another user's file, writable by all", 0o666, 0o777, 0, 403,
+             "owned by user 0; a save would make it yours"),
+        ]
+        for what, mode, folder_mode, owner, status, message in cases:
+            with self.subTest(what):
+                if owner is not None and os.geteuid() != 0:
+                    continue  # only root can give a file to another user
+                os.chmod(self.folder, 0o755)
+                with open(self.path, "wb") as f:
+                    f.write(OLD)
+                if owner is not None:
+                    os.chown(self.path, owner, owner)
+                elif os.geteuid() == 0:
+                    os.chown(self.path, me, me)
+                os.chmod(self.path, mode)
+                os.chmod(self.folder, folder_mode)
+                got, _, answer = self.request("POST", "/save", b"new\n")
+                os.chmod(self.folder, 0o755)
+                self.assertEqual(got, status, answer)
+                self.assertIn(message, json.loads(answer).get("error", ""))
+                with open(self.path, "rb") as f:
+                    self.assertEqual(f.read(), b"new\n" if status == 200 else OLD)
+                st = os.stat(self.path)
+                self.assertEqual(st.st_mode & 0o777, mode, "the mode is kept")
+                self.assertEqual(st.st_uid, me if owner is None else owner, "the owner is kept")
+                self.assertEqual(self.folder_files(), ["show.script"])
+
+
+class VersionsAndServedFiles(ServerTest):
+    def server_as(self):
+        return None, ("--request-seconds", "1.5")
+
+    def test_a_save_replaces_only_the_version_it_names(self):
+        status, headers, body = self.request("GET", "/script")
+        first = headers["ETag"]
+        self.assertEqual((status, body), (200, OLD))
+        status, headers, body = self.request("HEAD", "/script")
+        self.assertEqual((status, headers["ETag"], body), (200, first, b""), "HEAD answers as GET, no text")
+        status, _, body = self.request("POST", "/save", b"mine\n", {"If-Match": first})
+        self.assertEqual(status, 200, body)
+        mine = json.loads(body)["etag"]
+        self.assertNotEqual(mine, first)
+        self.assertEqual(self.request("HEAD", "/script")[1]["ETag"], mine, "the version the save answered")
+        # Changed on disk meanwhile: a save naming the old version is refused, the change kept.
+        with open(self.path, "wb") as f:
+            f.write(b"theirs\n")
+        status, _, body = self.request("POST", "/save", b"mine again\n", {"If-Match": mine})
+        self.assertEqual(status, 409, body)
+        answer = json.loads(body)
+        self.assertIn("changed on disk since the page read it; not saved", answer["error"])
+        self.assertEqual(answer["etag"], self.request("HEAD", "/script")[1]["ETag"])
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), b"theirs\n")
+        # Saving mine over theirs is asked for by naming their version.
+        status, _, body = self.request("POST", "/save", b"mine again\n", {"If-Match": answer["etag"]})
+        self.assertEqual(status, 200, body)
+
+    def test_only_the_pages_own_files_are_served(self):
+        for name in ("CMakeCache.txt", "compile_commands.json", "show.js"):
+            with open(os.path.join(self.web, name), "w") as f:
+                f.write("x")
+        os.mkdir(os.path.join(self.web, "CMakeFiles"))
+        cases = [("/index.html", 200), ("/", 200), ("/show.js", 200), ("/CMakeCache.txt", 404),
+                 ("/compile_commands.json", 404), ("/CMakeFiles/", 404), ("/missing.js", 404),
+                 ("/../scripts/show.script", 404)]
+        for path, status in cases:
+            for method in ("GET", "HEAD"):
+                with self.subTest(path=path, method=method):
+                    got, headers, body = self.request(method, path)
+                    self.assertEqual(got, status, body)
+                    if method == "HEAD":
+                        self.assertEqual(body, b"")
+
+    def raw(self, head, body_bytes=b"", gap=0.0):
+        """Sends a request by hand (the body a byte at a time every `gap` seconds
+        when given); the answer, however the connection ends."""
+        s = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+        answer = b""
+        try:
+            s.sendall(head)
+            for i in range(len(body_bytes)):
+                if select.select([s], [], [], 0)[0]:
+                    break  # answered already: the rest would not be read
+                s.sendall(body_bytes[i:i + 1])
+                time.sleep(gap)
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                answer += chunk
+        except OSError:
+            pass
+        s.close()
+        return answer
+
+    def test_too_large_is_answered_unread_and_a_slow_request_runs_out_of_time(self):
+        head = (b"POST /save HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Show-Save: 1\r\nContent-Length: %d\r\n\r\n"
+                % (self.port, 20 << 20))
+        began = time.monotonic()
+        s = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+        s.sendall(head)
+        first = s.recv(65536)  # no byte of the body sent: the answer comes anyway
+        s.close()
+        self.assertTrue(first.startswith(b"HTTP/1.0 413 "), first)
+        self.assertLess(time.monotonic() - began, 1.4, "answered before the request's deadline")
+        # A byte every 0.25 s: each read is quick, the whole request is not.
+        head = (b"POST /save HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Show-Save: 1\r\nContent-Length: 12\r\n\r\n"
+                % self.port)
+        answer = self.raw(head, b"slow change\n", gap=0.25)
+        self.assertTrue(answer.startswith(b"HTTP/1.0 408 "), answer)
+        self.assertIn(b"arrived within 1.5 s", answer)
+        self.assert_untouched("a slow request")
 
 
 class AWriteThatFails(ServerTest):

@@ -43,7 +43,7 @@ from web_stills import serve_site  # noqa: E402
 SEED = 7
 FPS = 60
 ALT, CTRL, SHIFT = 1, 2, 8
-PAGE_FILES = ("index.html", "show.js", "show.wasm", "show.data", "editor.js", "editor.css")
+PAGE_FILES = ("index.html", "show.js", "show.wasm", "show.data", "editor.js", "editor_file.js", "editor.css")
 
 
 def number(v):
@@ -55,8 +55,22 @@ def number(v):
     return text
 
 
+def millisecond(v):
+    """A time moved freely, as the file gets it: on the nearest millisecond (halves away from 0)."""
+    return math.floor(v * 1000 + 0.5) / 1000
+
+
 def line_of(text, prefix):
     return next((line for line in text.splitlines() if line.startswith(prefix)), None)
+
+
+def summary(run):
+    """The run's failures listed: the exit status (1 when any)."""
+    if run.failures:
+        print("%d FAILED:\n  %s" % (len(run.failures), "\n  ".join(run.failures)))
+        return 1
+    print("all passed")
+    return 0
 
 
 class Editor(Run):
@@ -153,9 +167,9 @@ def drags(ed, original):
     y = ed.lane_y("schedule", 20)
     x0 = round(ed.x(14.2))
     n = 30
-    # Free (Alt): the start lands where the pointer put it.
+    # Free (Alt): the start lands where the pointer put it, to the millisecond.
     ed.drag(x0, y, n, ALT)
-    want = "schedule efekt_02 " + number(14.2 + ((14.2 + n / pps) - 14.2))
+    want = "schedule efekt_02 " + number(millisecond(14.2 + ((14.2 + n / pps) - 14.2)))
     ed.check(line_of(ed.text(), "schedule efekt_02") == want,
              "efekt_02's start dragged %d px with Alt: '%s' (want '%s')" % (n, line_of(ed.text(), "schedule efekt_02"),
                                                                           want))
@@ -194,15 +208,16 @@ def drags(ed, original):
     n = 24
     ed.drag(round(ed.x(4.9)), ys, n, ALT)
     dt = (4.9 + n / pps) - 4.9
-    got = [line_of(ed.text(), "sync " + number(v)) for v in (4.3 + dt, 4.9 + dt)]
-    ed.check(got == ['sync %s "plum1"' % number(4.3 + dt), 'sync %s "plum2"' % number(4.9 + dt)],
+    moved = [number(millisecond(v)) for v in (4.3 + dt, 4.9 + dt)]
+    got = [line_of(ed.text(), "sync " + v + " ") for v in moved]
+    ed.check(got == ['sync %s "plum1"' % moved[0], 'sync %s "plum2"' % moved[1]],
              "a Shift-click selection moves together: %s" % got)
     files.append(ed.text())
 
     # plum3 (6.5) alone dragged far right, past plum4 (7.1): it stops a frame before it.
     ed.click(ed.x(6.5), ys)
     ed.drag(round(ed.x(6.5)), ys, 400, ALT, steps=8)
-    want = 'sync %s "plum3"' % number(6.5 + ((7.1 - 1.0 / 60) - 6.5))
+    want = 'sync %s "plum3"' % number(millisecond(6.5 + ((7.1 - 1.0 / 60) - 6.5)))
     got = line_of(ed.text(), "sync 7.08")
     ed.check(got == want and line_of(ed.text(), "sync 7.1 ") == 'sync 7.1 "plum4"',
              "plum3 cannot cross plum4: '%s' (want '%s')" % (got, want))
@@ -293,7 +308,8 @@ def ruler_wheel_open(ed, dt, tmp):
         a, b = ed.js("editor.t(%r)" % x0), ed.js("editor.t(%r)" % (x0 + dx))
         ed.drag(x0, y, dx, SHIFT)
         loop = ed.js("editor.state.loop")
-        expected = {"from": min(a, b), "to": max(a, b)} if want else None
+        fa, fb = (max(0, math.ceil(v * FPS - 1e-6) / FPS) for v in (a, b))  # on the frames a scrub lands on
+        expected = {"from": min(fa, fb), "to": max(fa, fb)} if want else None
         ed.check(loop == expected and ed.view()["frame"] == scrubbed[0],
                  "Shift-drag on the ruler from %.2f to %.2f s: loop %s (want %s), playhead stays"
                  % (a, b, loop, expected))
@@ -513,7 +529,8 @@ def main():
                 f.write("# mine\n" + original.replace("sync 4.3 ", "sync 4.25 "))
             dt.drop_file(good, 640, 700)
             wait_for(lambda: ed.js("editor.state.tables.name") == "good.script", 10, dt)
-            ed.check(ed.text() == original.replace("sync 4.3 ", "sync 4.25 ") and not ed.js("editor.message()") and
+            ed.check(ed.text() == "# mine\n" + original.replace("sync 4.3 ", "sync 4.25 ") and
+                     not ed.js("editor.message()") and
                      ed.js("editor.state.tables.undo") == 0, "a good file dropped replaces the tables, history anew")
             with open(os.path.join(site, "edited.script"), "w") as f:
                 f.write(edited)
@@ -533,11 +550,7 @@ def main():
         finally:
             dt.close()
             server.shutdown()
-        if ed.failures:
-            print("%d FAILED:\n  %s" % (len(ed.failures), "\n  ".join(ed.failures)))
-            return 1
-        print("all passed")
-        return 0
+        return summary(ed)
 
 
 if __name__ == "__main__":

@@ -7,31 +7,75 @@ End points (anything else is a static file of the page's folder):
   GET  /script  the file's current text (text/plain; 404 with an error while
                 the file is not there yet), with the header "X-Show-Script:
                 NAME", the file's name, by which a page can tell that it
-                is served here (tools/web.sh's server has no /script).
+                is served here (tools/web.sh's server has no /script), and
+                its version as an ETag (a hash of its bytes). HEAD answers
+                as GET without the text: how the page polls for a change.
   POST /save    body: the whole script text; writes FILE and nothing else.
                 The request must carry the header "X-Show-Save: 1" (a form
                 of another site cannot send it without asking first, and
                 this server answers no such question: no CORS) and at most
-                1 MiB. Answer: 200 {"saved": FILE, "bytes": N}.
+                1 MiB. With "If-Match: ETAG" it replaces only that version
+                of the file (409 {"error", "etag"} when the file changed on
+                disk since). Answer: 200 {"saved": FILE, "bytes": N, "etag": E}.
 Every refusal is a JSON object {"error": MESSAGE} with a 4xx or 5xx status,
 and leaves the file as it was: a request naming another path, from another
-origin or host, without the header, too large or cut off, or a write that
-fails (the text goes to a temporary file beside FILE, is synced, then
-renamed over it, so the file is either the old one or the new one, whole).
+origin or host, without the header, too large (answered before its body is
+read), cut off or slower than the whole-request deadline, a file its user
+could not write (its mode) or owned by someone else whose owner cannot be
+kept, or a write that fails (the text goes to a temporary file beside FILE,
+is synced, then renamed over it, so the file is either the old one or the
+new one, whole; in a folder that takes no new file, a writable FILE is
+rewritten in place instead). The replaced file keeps its mode and owner.
+Only the page's own files are served (names ending .html .js .css .wasm
+.data in the page's folder itself), no folder listing.
 The text is not checked here: the page checks every edit with the show's own
 script reader before it saves, and a rehearsal given a file its reader
 refuses keeps the tables it plays and shows the problem.
 """
 import argparse
+import errno
+import hashlib
 import http.server
 import json
 import os
+import re
+import socket
+import stat
 import sys
 import tempfile
+import threading
+import time
 import urllib.parse
 
 MAX_BYTES = 1 << 20
 SAVE_HEADER = "X-Show-Save"
+REQUEST_SECONDS = 10  # a whole request, however slowly its bytes come
+PAGE_FILE = re.compile(r"^/[A-Za-z0-9_][A-Za-z0-9_.-]*\.(html|js|css|wasm|data)$")
+
+
+def version_of(data):
+    """The ETag of a file's bytes."""
+    return '"%s"' % hashlib.sha256(data).hexdigest()[:20]
+
+
+def read_version(path):
+    """The file's bytes and ETag; None and None when it is not there."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return None, None
+    return data, version_of(data)
+
+
+def writable_by_mode(st):
+    """Whether the file's mode lets this process's user write it, as a person's
+    shell would judge it (for root too: a read-only file is not replaced)."""
+    if st.st_uid == os.geteuid():
+        return bool(st.st_mode & stat.S_IWUSR)
+    if st.st_gid == os.getegid() or st.st_gid in os.getgroups():
+        return bool(st.st_mode & stat.S_IWGRP)
+    return bool(st.st_mode & stat.S_IWOTH)
 
 
 def _umask():
@@ -45,16 +89,30 @@ NEW_FILE_MODE = 0o666 & ~_umask()  # a file the first save creates, as open() wo
 
 def write_whole(path, data):
     """Writes data to path through a synced temporary file beside it, renamed
-    over it; on any failure the temporary file is removed and path is as it was."""
+    over it, with the old file's mode and owner; on any failure the temporary
+    file is removed and path is as it was. Where the folder takes no new file,
+    a file there is rewritten in place. Returns how: "replaced" or "in place"."""
     folder = os.path.dirname(path) or "."
     try:
-        mode = os.stat(path).st_mode & 0o7777
+        st = os.stat(path)
+        mode, owner = st.st_mode & 0o7777, (st.st_uid, st.st_gid)
     except FileNotFoundError:
-        mode = NEW_FILE_MODE
-    fd, temp = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".saving", dir=folder)
+        st, mode, owner = None, NEW_FILE_MODE, None
+    try:
+        fd, temp = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".saving", dir=folder)
+    except PermissionError:
+        if st is None:
+            raise
+        write_in_place(path, data)
+        return "in place"
     try:
         with os.fdopen(fd, "wb") as f:
             os.fchmod(f.fileno(), mode)
+            if owner and owner != (os.geteuid(), os.getegid()):
+                try:
+                    os.fchown(f.fileno(), *owner)
+                except PermissionError:
+                    raise OSError(errno.EPERM, "the file is owned by user %d; a save would make it yours" % owner[0])
             f.write(data)
             f.flush()
             os.fsync(f.fileno())
@@ -74,6 +132,25 @@ def write_whole(path, data):
             os.close(dir_fd)
     except OSError:
         pass
+    return "replaced"
+
+
+def write_in_place(path, data):
+    """The file rewritten through its own name (a folder that takes no new
+    file): not whole on a failure half-way, so the old text is put back then."""
+    with open(path, "r+b") as f:
+        old = f.read()
+        try:
+            f.seek(0)
+            f.write(data)
+            f.truncate()
+            f.flush()
+            os.fsync(f.fileno())
+        except OSError:
+            f.seek(0)
+            f.write(old)
+            f.truncate()
+            raise
 
 
 class Refusal(Exception):
@@ -87,7 +164,9 @@ class EditHandler(http.server.SimpleHTTPRequestHandler):
     script_path = None
     hosts = ()
     quiet = False
-    timeout = 10  # a client that stops sending is dropped, not waited for
+    request_seconds = REQUEST_SECONDS
+    timeout = REQUEST_SECONDS  # a client that stops sending is dropped, not waited for
+    save_lock = threading.Lock()  # one save at a time: its version check and its write as one
 
     def log_message(self, format, *args):
         if not self.quiet:
@@ -100,12 +179,16 @@ class EditHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
-        self.wfile.write(body)
+        if self.command != "HEAD":
+            self.wfile.write(body)
 
     def refuse(self, refusal):
         print("Refused %s %s: %s" % (self.command, self.path, refusal), flush=True)
         self.close_connection = True
-        self.send_json(refusal.status, {"error": str(refusal)})
+        answer = {"error": str(refusal)}
+        if getattr(refusal, "etag", None):
+            answer["etag"] = refusal.etag
+        self.send_json(refusal.status, answer)
 
     def check_host(self):
         """Only this server's names: a page of another site whose name is made to
@@ -125,36 +208,82 @@ class EditHandler(http.server.SimpleHTTPRequestHandler):
         if site is not None and site not in ("same-origin", "none"):
             raise Refusal(403, "requests from another site (Sec-Fetch-Site: %s) are refused" % site)
 
+    def setup(self):
+        super().setup()
+        # The whole request within its deadline: a client sending a byte now and
+        # then is cut off when it is over, whatever each read waits.
+        self.deadline = time.monotonic() + self.request_seconds
+        self.watchdog = threading.Timer(self.request_seconds, self.cut_off)
+        self.watchdog.daemon = True
+        self.watchdog.start()
+
+    def finish(self):
+        self.watchdog.cancel()
+        super().finish()
+
+    def cut_off(self):
+        try:
+            self.connection.shutdown(socket.SHUT_RD)
+        except OSError:
+            pass
+
     def do_GET(self):
+        self.answer_get(head=False)
+
+    def do_HEAD(self):
+        self.answer_get(head=True)
+
+    def answer_get(self, head):
         if urllib.parse.urlsplit(self.path).path != "/script":
-            return self.page_file(super().do_GET)
+            return self.page_file(head)
         try:
             self.check_origin()
             try:
-                with open(self.script_path, "rb") as f:
-                    data = f.read()
+                data, version = read_version(self.script_path)
             except OSError as e:
                 raise Refusal(404, "cannot read %s: %s" % (self.script_path, e.strerror))
+            if data is None:
+                raise Refusal(404, "cannot read %s: No such file or directory" % self.script_path)
         except Refusal as r:
             return self.refuse(r)
         self.send_response(200)
         self.send_header("Content-Type", "text/plain; charset=utf-8")
         self.send_header("X-Show-Script", os.path.basename(self.script_path))
+        self.send_header("ETag", version)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
-        self.wfile.write(data)
+        if not head:
+            self.wfile.write(data)
 
-    def do_HEAD(self):
-        self.page_file(super().do_HEAD)
-
-    def page_file(self, serve):
-        """A file of the page, asked for by this server's name."""
+    def page_file(self, head):
+        """A file of the page itself, asked for by this server's name: no
+        folder listing, nothing of the build folder but the page."""
         try:
             self.check_host()
+            path = urllib.parse.urlsplit(self.path).path
+            if path == "/":
+                path = "/index.html"
+            if not PAGE_FILE.match(path) or not os.path.isfile(os.path.join(self.directory, path[1:])):
+                raise Refusal(404, "no such file of the page: %s" % path)
         except Refusal as r:
             return self.refuse(r)
-        serve()
+        self.path = path
+        if head:
+            super().do_HEAD()
+        else:
+            super().do_GET()
+
+    def handle_expect_100(self):
+        # A client that asks first is told at once that the body is too large.
+        length = self.headers.get("Content-Length", "")
+        if length.isdigit() and int(length) > MAX_BYTES:
+            self.refuse(Refusal(413, self.too_large(int(length))))
+            return False
+        return super().handle_expect_100()
+
+    def too_large(self, length):
+        return "the script is %d bytes; a save takes at most %d (1 MiB)" % (length, MAX_BYTES)
 
     def do_POST(self):
         try:
@@ -171,52 +300,78 @@ class EditHandler(http.server.SimpleHTTPRequestHandler):
                 raise Refusal(411, "a save needs a Content-Length")
             length = int(length)
             if length > MAX_BYTES:
-                self.drain(length)
-                raise Refusal(413, "the script is %d bytes; a save takes at most %d (1 MiB)" % (length, MAX_BYTES))
+                # Answered before the body is read; the rest is dropped unread.
+                self.refuse(Refusal(413, self.too_large(length)))
+                self.drop_body()
+                return
             data = self.read_body(length)
             if not data:
                 raise Refusal(400, "an empty text: nothing saved, %s is unchanged" % self.script_path)
-            try:
-                write_whole(self.script_path, data)
-            except OSError as e:
-                raise Refusal(500, "cannot save %s: %s; the file is unchanged" % (self.script_path, e.strerror or e))
+            how, version = self.save(data)
         except Refusal as r:
             return self.refuse(r)
-        print("Saved %s (%d bytes)" % (self.script_path, len(data)), flush=True)
-        self.send_json(200, {"saved": self.script_path, "bytes": len(data)})
+        print("Saved %s (%d bytes%s)" % (self.script_path, len(data), ", in place" if how == "in place" else ""),
+              flush=True)
+        self.send_json(200, {"saved": self.script_path, "bytes": len(data), "etag": version})
+
+    def save(self, data):
+        """Writes the file when the save may replace it; how, and its new version."""
+        with EditHandler.save_lock:
+            try:
+                current, version = read_version(self.script_path)
+                st = os.stat(self.script_path) if current is not None else None
+            except OSError as e:
+                raise Refusal(500, "cannot read %s: %s; the file is unchanged" % (self.script_path, e.strerror))
+            expected = self.headers.get("If-Match")
+            if expected is not None and expected != "*" and expected != version:
+                r = Refusal(409, "%s changed on disk since the page read it; not saved" % self.script_path)
+                r.etag = version
+                raise r
+            if st is not None and not writable_by_mode(st):
+                raise Refusal(403, "%s is read-only (mode %o); not saved" % (self.script_path, st.st_mode & 0o777))
+            try:
+                how = write_whole(self.script_path, data)
+            except OSError as e:
+                raise Refusal(500 if e.errno != errno.EPERM else 403, "cannot save %s: %s; the file is unchanged"
+                              % (self.script_path, e.strerror or e))
+            return how, version_of(data)
 
     def read_body(self, length):
         data = b""
         try:
             while len(data) < length:
-                chunk = self.rfile.read(length - len(data))
+                left = self.deadline - time.monotonic()
+                if left <= 0:
+                    break
+                self.connection.settimeout(left)
+                chunk = self.rfile.read1(length - len(data))
                 if not chunk:
                     break
                 data += chunk
         except OSError:
             pass  # a timeout or a reset: cut off, as below
         if len(data) != length:
-            raise Refusal(400, "the text was cut off (%d of %d bytes arrived); %s is unchanged"
-                          % (len(data), length, self.script_path))
+            late = time.monotonic() >= self.deadline
+            raise Refusal(408 if late else 400, "the text was cut off (%d of %d bytes arrived%s); %s is unchanged"
+                          % (len(data), length, " within %g s" % self.request_seconds if late else "", self.script_path))
         return data
 
-    def drain(self, length):
-        """Reads and drops up to 8 MiB of a refused body, so the client, still
-        sending, gets the answer and not a reset connection."""
-        left = min(length, 8 * MAX_BYTES)
+    def drop_body(self):
+        """Reads and drops what the client still sends of a refused body until
+        the deadline, so that it reads the answer rather than a reset."""
         try:
-            while left > 0:
-                chunk = self.rfile.read(min(left, 65536))
-                if not chunk:
+            while time.monotonic() < self.deadline:
+                self.connection.settimeout(max(0.01, self.deadline - time.monotonic()))
+                if not self.rfile.read1(65536):
                     break
-                left -= len(chunk)
         except OSError:
             pass
 
 
-def serve(web_dir, script_path, port, quiet=False):
+def serve(web_dir, script_path, port, quiet=False, request_seconds=REQUEST_SECONDS):
     """A server on 127.0.0.1 (port 0: any free one); its port is server.server_address[1]."""
-    handler = type("Handler", (EditHandler,), {"script_path": script_path, "quiet": quiet})
+    handler = type("Handler", (EditHandler,), {"script_path": script_path, "quiet": quiet,
+                                               "request_seconds": request_seconds, "timeout": request_seconds})
 
     def make_handler(*args, **kwargs):
         return handler(*args, directory=web_dir, **kwargs)
@@ -233,6 +388,8 @@ def main():
     ap.add_argument("--dir", required=True, help="the page's folder (build-web)")
     ap.add_argument("--port", type=int, default=8080, help="0: any free port")
     ap.add_argument("--quiet", action="store_true", help="no line per request")
+    ap.add_argument("--request-seconds", type=float, default=REQUEST_SECONDS,
+                    help="the time a whole request may take (default %(default)s)")
     o = ap.parse_args()
     if os.path.isdir(o.file):
         sys.exit("edit_server: %s is a folder, not a script file" % o.file)
@@ -241,7 +398,7 @@ def main():
     if not os.path.isdir(os.path.dirname(script_path)):
         sys.exit("edit_server: the folder of %s does not exist" % o.file)
     try:
-        server = serve(o.dir, script_path, o.port, o.quiet)
+        server = serve(o.dir, script_path, o.port, o.quiet, o.request_seconds)
     except OSError as e:
         sys.exit("edit_server: cannot listen on 127.0.0.1:%d: %s" % (o.port, e.strerror))
     print("Editing %s at http://127.0.0.1:%d/index.html?edit=1&script=/script (Ctrl-C stops)"
