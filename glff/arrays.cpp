@@ -232,6 +232,7 @@ void glffDrawArrays(GLenum mode, GLint first, GLsizei count) {
         return;
     }
     if (!g.array || count == 0) return;
+    ++layer.legacy_draws;
     const size_t packed = kFloatsPerVertex * sizeof(float);
     const unsigned char* start = g.array + static_cast<size_t>(first) * g.array_stride;
     if (static_cast<size_t>(g.array_stride) == packed) {
@@ -245,5 +246,7 @@ void glffDrawArrays(GLenum mode, GLint first, GLsizei count) {
                     packed);
     draw(mode, gathered.data(), count);
 }
+
+unsigned long glff_legacy_draws(void) { return layer.legacy_draws; }
 
 }  // extern "C"

@@ -39,6 +39,7 @@ void glffEnd(void) {
         return;
     }
     layer.in_begin = false;
+    ++layer.legacy_draws;
     draw(layer.begin_mode, layer.immediate.data(), static_cast<int>(layer.immediate.size() / kFloatsPerVertex));
 }
 

@@ -188,6 +188,13 @@ struct gl_state : attribute_groups {
 
 extern gl_state g;
 
+// The framebuffer a page's frames are drawn in: colour and a 16-bit depth
+// buffer (the desktop's), copied to the canvas at each present.
+struct canvas_target {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
 // The layer's own machinery, apart from OpenGL's state (the caches, the
 // batch and the programs are kept in their own units).
 struct layer_state {
@@ -198,12 +205,17 @@ struct layer_state {
 
     bool flat_reported = false;
 
-    // A clear held back after a present (frame.cpp), and fragment depths
-    // rounded to 16-bit steps (glff_canvas_frame).
+    // A clear held back after a present (frame.cpp), and the frame a page
+    // draws into (glff_canvas_frame; 0 when drawing straight into the context's own).
     bool hold_clears = false;
-    bool depth_16_steps = false;
+    canvas_target canvas;
     GLbitfield held_clear = 0;
     float held_clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // The draws the show has asked for (glDrawArrays, glBegin/glEnd pairs):
+    // what a legacy pipeline is given, against which the page's bench sets
+    // what reaches the context.
+    unsigned long legacy_draws = 0;
 };
 
 extern layer_state layer;

@@ -13,6 +13,7 @@
 
 #include "glff/glff.h"
 #include "platform/window.h"
+#include "platform/window_web.h"
 
 namespace platform {
 
@@ -134,7 +135,7 @@ gl_context create_context(window* w) {
     a.majorVersion = 2;
     a.minorVersion = 0;
     a.alpha = EM_FALSE;
-    a.depth = EM_TRUE;
+    a.depth = EM_FALSE;  // the layer draws into a framebuffer of its own, with its depth buffer
     a.antialias = EM_FALSE;
     // Kept after compositing, so a still can be read back from the canvas.
     a.preserveDrawingBuffer = EM_TRUE;
@@ -154,7 +155,21 @@ bool make_current(window* w, gl_context c) {
         return false;
     }
     glff_reset();
+    // The frames are drawn at the canvas's own drawing size, which the page sets.
+    emscripten_get_canvas_element_size("#canvas", &w->width, &w->height);
     glff_canvas_frame(w->width, w->height);
+    return true;
+}
+
+bool follow_canvas_size() {
+    if (g_windows.empty() || !g_windows.back()->alive) return false;
+    window* w = g_windows.back().get();
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    if (width <= 0 || height <= 0 || (width == w->width && height == w->height)) return false;
+    w->width = width;
+    w->height = height;
+    glff_canvas_frame(width, height);
     return true;
 }
 
@@ -170,7 +185,7 @@ void swap_buffers(window* w) {
     if (w) glff_present();
 }
 
-// The page scales the canvas to the window itself; there is no mode to change.
+// The page sizes the canvas to the window itself; there is no mode to change.
 int change_display_mode(window* w, int, int) { return w ? 0 : -1; }
 void restore_display_mode(window*) {}
 

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "glff/glff.h"
 #include "platform/window.h"
+#include "platform/window_web.h"
 #include "script/player.h"
 #include "script/script_file.h"
 #include "script/seek.h"
@@ -36,6 +38,9 @@ void show_ended(int status) {
 }
 
 void frame() {
+    // A canvas given another size shows nothing until drawn again: a paused
+    // rehearsal draws its frame again at once.
+    if (platform::follow_canvas_size() && rehearsing() && rehearsal_paused()) rehearsal_seek(rehearsal_time());
     shell_pass r;
     do r = shell_iteration();
     while (r == SHELL_HANDLED_MESSAGE);
@@ -54,6 +59,7 @@ struct page_options {
     bool bench = false;
     int bench_scale = 1;  // the bench draws into a canvas this many times smaller on each side
     bool check = false;   // the options only, before the start screen asks for a click
+    bool bench_count = false;  // the bench reports the WebGL calls per frame (the page counts them)
 };
 
 // Each read by the programs' rules and named as in the URL. The page's own
@@ -78,6 +84,11 @@ const option_row<page_options> kPageOptions[] = {
      }},
     {"--bench-scale", "N", "scale=N: the bench in a canvas N times smaller on each side",
      [](page_options& o, const char* v, std::string& p) { return read_whole_option("scale", v, 1, 16, o.bench_scale, p); }},
+    {"--bench-count", nullptr, "count=1: the bench reports the WebGL calls of a frame",
+     [](page_options& o, const char*, std::string&) {
+         o.bench_count = true;
+         return true;
+     }},
     {"--check", nullptr, "read the options and stop",
      [](page_options& o, const char*, std::string&) {
          o.check = true;
@@ -169,6 +180,7 @@ namespace {
 struct window_timing {
     int frames = 0;
     double seconds = 0.0, issuing = 0.0, waiting = 0.0, median = 0.0, slowest = 0.0;
+    std::string calls;  // the page's count of the WebGL calls per frame, with count=1
 };
 
 // Up to three seconds of one effect's window, from its start (the show
@@ -179,6 +191,8 @@ window_timing time_window(double from, double to) {
     show_rewind();
     show_run run;
     run.start_at(from, kStillFps);
+    EM_ASM({ if (Module.glCount) Module.glCount.reset(); });
+    const unsigned long asked = glff_legacy_draws();
     const double t0 = emscripten_get_now();
     for (long k = 0;; ++k) {
         const double t = from + static_cast<double>(k) / kStillFps;
@@ -195,6 +209,10 @@ window_timing time_window(double from, double to) {
         ++r.frames;
     }
     r.seconds = (emscripten_get_now() - t0) / 1000.0;
+    char calls[512] = "";
+    EM_ASM({ if (Module.glCount) stringToUTF8(Module.glCount.report($0, $1), $2, $3); }, r.frames,
+           static_cast<double>(glff_legacy_draws() - asked), calls, sizeof calls);
+    r.calls = calls;
     const double n = r.frames > 0 ? r.frames : 1;
     r.issuing /= n;
     r.waiting /= n;
@@ -207,8 +225,11 @@ window_timing time_window(double from, double to) {
 
 int run_bench(const page_options& o) {
     // Made before the context, whose drawing buffer and first viewport take the canvas's size.
-    if (o.bench_scale > 1)
-        emscripten_set_canvas_element_size("#canvas", 640 / o.bench_scale, 480 / o.bench_scale);
+    if (o.bench_scale > 1) {
+        int width = 0, height = 0;
+        emscripten_get_canvas_element_size("#canvas", &width, &height);
+        emscripten_set_canvas_element_size("#canvas", width / o.bench_scale, height / o.bench_scale);
+    }
     if (!open_show(o)) return 1;
     show_warm_up(kStillFps);  // as the page does before it plays
     std::string report;
@@ -232,6 +253,11 @@ int run_bench(const page_options& o) {
                       again.seconds > 0.0 ? again.frames / again.seconds : 0.0, again.slowest);
         std::printf("%s", line);
         report += line;
+        if (!again.calls.empty()) {
+            const std::string calls = "  " + again.calls + "\n";
+            std::printf("%s", calls.c_str());
+            report += calls;
+        }
     }
     std::fflush(stdout);
     EM_ASM({ Module.benchReport = UTF8ToString($0); }, report.c_str());

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The page as a viewer meets it, in headless Chromium: the start screen, a
-real click (a trusted mouse event through the DevTools protocol), then the
+"""The page as a viewer meets it, in headless Chromium: the start screen (the
+show's title frame, a play control, the note on bright flashes), a real click (a trusted mouse event through the DevTools protocol), then the
 music, its fade and the end of the show.
 
 The browser runs under its default autoplay rule. Before the click the
@@ -17,7 +17,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools, wait_for  # noqa: E402
+from web_rehearse import CANVAS_JS  # noqa: E402
 from web_stills import serve  # noqa: E402
+
+# The share of the canvas's pixels the title frame lights (the word and its rails: about 10 %).
+MIN_TITLE_LIT = 0.02
+TITLE_LIT_JS = ("(function () { var p = %s; return (p.top + p.rest) / (Module.canvas.width * Module.canvas.height); })()"
+                % CANVAS_JS.strip())
 
 # The log lines a run to the end prints, in this order.
 EXPECTED_IN_ORDER = ["music decoded:", "music faded out", "show ended with status 0"]
@@ -43,6 +49,20 @@ def main():
             print("start screen shows \"click to start\": %s" % bool(status))
             if not status:
                 failures.append("no start screen")
+            # The first screen: the show's title frame on the canvas (read through a 2D canvas, as shown),
+            # a play control over it and the note on bright flashes.
+            lit = dt.evaluate(TITLE_LIT_JS)
+            print("first screen: %.1f %% of the canvas lit by the title frame" % (100 * (lit or 0)))
+            if not lit or lit < MIN_TITLE_LIT:
+                failures.append("the first screen shows no title frame (%.1f %% lit)" % (100 * (lit or 0)))
+            play = dt.evaluate("getComputedStyle(document.getElementById('play')).display !== 'none'")
+            note = dt.evaluate("(function () { var n = document.getElementById('flashes'); "
+                               "return n && n.offsetHeight > 0 ? n.textContent : ''; })()") or ""
+            print("play control shown: %s; note: %s" % (bool(play), note))
+            if not play:
+                failures.append("no play control on the first screen")
+            if "bright flashes" not in note:
+                failures.append("no note on the show's bright flashes on the first screen")
             before = dt.evaluate("new AudioContext().state")
             print("a sound context made without a click: %s" % before)
             if before != "suspended":

@@ -28,6 +28,8 @@ MOMENTS = [(0.1, 8.0), (14.2, 17.0), (22.0, 26.0), (29.0, 32.0), (36.0, 39.5), (
            (48.5, 52.0), (54.5, 58.0), (63.0, 69.0), (75.0, 78.0), (81.0, 84.5),
            # A start on the clouds' first frame, which draws nothing: the still is the frame before.
            (62.999, 63.0)]
+# And one at a larger size, against show_capture --size at the same moment: (start, still, size).
+LARGE_MOMENTS = [(41.5, 45.0, (1280, 960))]
 SEED = 7
 MIN_PSNR = 30.0
 MIN_PSNR_PAGES = 45.0
@@ -152,11 +154,15 @@ def console_lines(log):
     return [line.split('"')[1] for line in log.splitlines() if "CONSOLE" in line and line.count('"') >= 2]
 
 
-def page_still(binary, tmp, port, start, at, shot):
-    """The page's still at `at` (from `start`) as a screenshot; False, said, when it drew none."""
+def page_still(binary, tmp, port, start, at, shot, size=None):
+    """The page's still at `at` (from `start`) as a screenshot, in a window of its size (size=WxH
+    when given, else 640 x 480); False, said, when it drew none."""
     url = "http://127.0.0.1:%d/index.html?at=%g&start=%g&seed=%d" % (port, at, start, SEED)
-    log = chromium(binary, os.path.join(tmp, "profile"), url, ["--virtual-time-budget=120000", "--screenshot=" + shot],
-                   300)
+    extra = ["--virtual-time-budget=120000", "--screenshot=" + shot]
+    if size:
+        url += "&size=%dx%d" % size
+        extra.append("--window-size=%d,%d" % size)
+    log = chromium(binary, os.path.join(tmp, "profile"), url, extra, 300)
     lines = console_lines(log)
     if any(line.startswith("Still at") for line in lines) and os.path.exists(shot):
         return True
@@ -172,6 +178,9 @@ def main():
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--bench", action="store_true")
     ap.add_argument("--bench-scale", type=int, default=1, help="the bench canvas N times smaller on each side")
+    ap.add_argument("--size", help="with --bench: the canvas's size, WxH (default 640x480)")
+    ap.add_argument("--count", action="store_true",
+                    help="with --bench: each window's WebGL calls per frame too (slower frames while counted)")
     ap.add_argument("--reference-web", help="compare with this build of the page instead of show_capture")
     o = ap.parse_args()
     if not web_build_present(o.web_dir):
@@ -183,22 +192,24 @@ def main():
     passed = failed = 0
     started = time.time()
     with tempfile.TemporaryDirectory() as tmp:
-        for start, at in ([] if o.bench else MOMENTS):
-            name = "at_%07.3f.png" % at
+        moments = [(start, at, None) for start, at in MOMENTS] + LARGE_MOMENTS
+        for start, at, size in ([] if o.bench else moments):
+            name = "at_%07.3f%s.png" % (at, "_%dx%d" % size if size else "")
             shot = os.path.join(tmp, "web_" + name)
-            if not page_still(o.chromium, tmp, port, start, at, shot):
+            if not page_still(o.chromium, tmp, port, start, at, shot, size):
                 failed += 1
                 continue
             if reference:
                 reference_shot = os.path.join(tmp, "reference_" + name)
-                if not page_still(o.chromium, tmp, reference.server_address[1], start, at, reference_shot):
+                if not page_still(o.chromium, tmp, reference.server_address[1], start, at, reference_shot, size):
                     failed += 1
                     continue
             else:
-                reference_shot = os.path.join(tmp, "desktop", name)
+                folder = os.path.join(tmp, "desktop%dx%d" % size if size else "desktop")
+                reference_shot = os.path.join(folder, "at_%07.3f.png" % at)
                 subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED), "--start", "%.3f" % start,
-                                "--at", "%.3f" % at, "--png", os.path.dirname(reference_shot)], check=True,
-                               stdout=subprocess.DEVNULL)
+                                "--at", "%.3f" % at, "--png", folder] + (["--size", "%dx%d" % size] if size else []),
+                               check=True, stdout=subprocess.DEVNULL)
             w0, h0, expected = read_png(reference_shot)
             w1, h1, web = read_png(shot)
             if (w0, h0) != (w1, h1):
@@ -208,23 +219,30 @@ def main():
             db = psnr(expected, web)
             share = lit_share(expected)
             ok = db >= min_psnr and share > 0.002
-            print("at %5.1f s (from %4.1f s): PSNR %6.2f dB, %5.1f %% of the pixels lit  %s"
-                  % (at, start, db, 100 * share, "ok" if ok else "FAILED"))
+            print("at %5.1f s (from %4.1f s)%s: PSNR %6.2f dB, %5.1f %% of the pixels lit  %s"
+                  % (at, start, ", %d x %d" % size if size else "", db, 100 * share, "ok" if ok else "FAILED"))
             sys.stdout.flush()
             passed += ok
             failed += not ok
         if o.bench:
             # Real time here (no virtual time): the page posts its report, then the browser is closed.
-            url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1&scale=%d" % (port, SEED, o.bench_scale)
-            cmd = [o.chromium] + CHROMIUM_FLAGS + ["--user-data-dir=" + os.path.join(tmp, "bench-profile"), url]
+            url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1&scale=%d%s" % (port, SEED, o.bench_scale,
+                                                                               "&count=1" if o.count else "")
+            if o.size:
+                url += "&size=" + o.size
+                cmd_size = ["--window-size=" + o.size.replace("x", ",")]
+            else:
+                cmd_size = []
+            cmd = [o.chromium] + CHROMIUM_FLAGS + cmd_size + ["--user-data-dir=" + os.path.join(tmp, "bench-profile"), url]
             browser = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 900
+            deadline = time.time() + (2400 if o.count else 900)
             while "/bench" not in server.posted and time.time() < deadline and browser.poll() is None:
                 time.sleep(0.5)
             stop_browser(browser)
             report = server.posted.get("/bench", b"").decode()
+            width, height = (int(v) for v in (o.size or "640x480").split("x"))
             print("frames per second in headless Chromium (SwiftShader), %d x %d:"
-                  % (640 // o.bench_scale, 480 // o.bench_scale))
+                  % (width // o.bench_scale, height // o.bench_scale))
             print("".join("  " + line + "\n" for line in report.splitlines()) if report else "  no report from the page")
     server.shutdown()
     if reference:
