@@ -23,7 +23,7 @@ layer_state layer;
 
 // A page shows its canvas when control returns to the browser, and the show
 // clears right after each swap: that clear waits here until the next frame
-// draws or reads, so the frame keeps the finished picture meanwhile.
+// draws or reads, so the canvas keeps the finished frame meanwhile.
 namespace {
 bool held_in_other_colour() {
     return std::memcmp(layer.held_clear_colour, g.colour_buffer.clear_colour, sizeof layer.held_clear_colour) != 0;
@@ -92,24 +92,11 @@ void glffFinish(void) {
 
 void glff_canvas_frame(int width, int height) {
     flush_batch();
-    canvas_target& c = layer.canvas;
-    if (c.fbo == 0) {
-        glGenFramebuffers(1, &c.fbo);
-        glGenRenderbuffers(1, &c.colour);
-        glGenRenderbuffers(1, &c.depth);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
-    if (width != c.width || height != c.height) {
-        glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
-        c.width = width;
-        c.height = height;
-    }
     glViewport(0, 0, width, height);
+    if (!layer.depth_16_steps) {
+        layer.depth_16_steps = true;
+        forget_programs();
+    }
 }
 
 void glff_present(void) {
@@ -117,11 +104,6 @@ void glff_present(void) {
     // A frame that was only cleared since the last present shows as cleared.
     run_held_clear();
     layer.hold_clears = true;
-    const canvas_target& c = layer.canvas;
-    if (c.fbo == 0) return;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, c.width, c.height, 0, 0, c.width, c.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.fbo);
 }
 
 void glff_reset(void) {

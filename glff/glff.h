@@ -99,14 +99,15 @@ void glff_reset(void);
 extern "C" {
 #endif
 
-// Frames for a browser page's canvas, where the page shows the canvas only
-// after control returns to it. glff_canvas_frame (after glff_reset, and again
-// whenever the canvas's size changes) makes the layer draw into a framebuffer
-// of its own of that size, with a 16-bit depth buffer as the desktop's
-// pictures are made with (a canvas's has 24 bits), and sets the viewport to
-// it; glff_present copies that frame to the canvas. The show clears right
-// after its swap, so glff_present also holds the clears that follow until
-// something draws or reads the frame again.
+// Frames drawn straight into a browser page's canvas (its default
+// framebuffer, which must have depth and keep its contents after compositing),
+// where the page shows the canvas only after control returns to it: the show
+// clears right after its swap, so glff_present holds the clears that follow
+// until something draws or reads the frame again. glff_canvas_frame sets the
+// viewport to the canvas, after glff_reset and whenever its size changes.
+// A canvas's depth buffer has 24 bits where the show's pictures are made
+// with 16: from then on fragment depths are rounded to 16-bit steps, so
+// surfaces that nearly meet resolve as they do on the desktop.
 void glff_canvas_frame(int width, int height);
 void glff_present(void);
 // The draws asked of the layer so far (glDrawArrays, glBegin/glEnd pairs): a

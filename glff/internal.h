@@ -188,13 +188,6 @@ struct gl_state : attribute_groups {
 
 extern gl_state g;
 
-// The framebuffer a page's frames are drawn in: colour and a 16-bit depth
-// buffer (the desktop's), copied to the canvas at each present.
-struct canvas_target {
-    GLuint fbo = 0, colour = 0, depth = 0;
-    int width = 0, height = 0;
-};
-
 // The layer's own machinery, apart from OpenGL's state (the caches, the
 // batch and the programs are kept in their own units).
 struct layer_state {
@@ -205,10 +198,10 @@ struct layer_state {
 
     bool flat_reported = false;
 
-    // A clear held back after a present (frame.cpp), and the frame a page
-    // draws into (glff_canvas_frame; 0 when drawing straight into the context's own).
+    // A clear held back after a present (frame.cpp), and fragment depths
+    // rounded to 16-bit steps (glff_canvas_frame).
     bool hold_clears = false;
-    canvas_target canvas;
+    bool depth_16_steps = false;
     GLbitfield held_clear = 0;
     float held_clear_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 

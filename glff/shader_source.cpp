@@ -134,20 +134,24 @@ void main() {
     c.rgb = mix(u_fog_color.rgb, c.rgb, clamp(f, 0.0, 1.0));
 #endif
     o_color = c;
+#if DEPTH_16_STEPS
+    gl_FragDepth = floor(gl_FragCoord.z * 65535.0 + 0.5) / 65535.0;
+#endif
 }
 )";
 
 }  // namespace
 
 shader_source variant_source(unsigned key) {
-    static char header[320];
+    static char header[352];
     const variant v = unpack(key);
     std::snprintf(header, sizeof header,
                   "#version 300 es\n#define LIGHTING %u\n#define LOCAL_VIEWER %u\n#define NORMALIZE %u\n"
                   "#define TEXTURING %u\n#define ENV_MODE %u\n#define FOG_MODE %u\n#define LIGHT_COUNT %u\n"
-                  "#define SPOT %u\n#define SPECULAR %u\n",
+                  "#define SPOT %u\n#define SPECULAR %u\n#define DEPTH_16_STEPS %u\n",
                   unsigned(v.lighting), unsigned(v.local_viewer), unsigned(v.normalize), unsigned(v.texturing),
-                  v.env_mode, v.fog_mode, v.light_count, unsigned(v.spot), unsigned(v.specular));
+                  v.env_mode, v.fog_mode, v.light_count, unsigned(v.spot), unsigned(v.specular),
+                  unsigned(layer.depth_16_steps));
     return {header, kVertexShader, kFragmentShader};
 }
 

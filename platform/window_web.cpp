@@ -135,7 +135,7 @@ gl_context create_context(window* w) {
     a.majorVersion = 2;
     a.minorVersion = 0;
     a.alpha = EM_FALSE;
-    a.depth = EM_FALSE;  // the layer draws into a framebuffer of its own, with its depth buffer
+    a.depth = EM_TRUE;
     a.antialias = EM_FALSE;
     // Kept after compositing, so a still can be read back from the canvas.
     a.preserveDrawingBuffer = EM_TRUE;

@@ -2,7 +2,6 @@
 // both on Mesa: each scene is drawn into a fresh compatibility context and
 // into a fresh OpenGL ES 3 context through the layer, and the frames compared.
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,18 +165,6 @@ void window_quad(int x0, int y0, int x1, int y1, double z, const float rgb[3]) {
     glffEnd();
 }
 
-// The pixel at (x, y) of the context's own framebuffer (a page's canvas),
-// where glff_present copies the frame the layer draws in.
-std::vector<unsigned char> canvas_pixel(int x, int y) {
-    GLint frame = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &frame);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    std::vector<unsigned char> p(4);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frame));
-    return {p[0], p[1], p[2]};
-}
-
 // The pixel at (x, y) as read by the context itself, past the layer.
 std::vector<unsigned char> context_pixel(int x, int y) {
     std::vector<unsigned char> p(4);
@@ -202,10 +189,7 @@ TEST(FixedFunctionLayer, APresentedFrameStaysUntilTheNextFrameDrawsOrReads) {
     glffClearColor(0, 0, 1, 1);
     glffClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     window_quad(0, 0, kSize, kSize, 0.5, kGreen);
-    EXPECT_EQ(canvas_pixel(kSize / 2, kSize / 2), std::vector<unsigned char>({0, 0, 0}))
-        << "the frame is drawn into the canvas before its present";
     glff_present();
-    EXPECT_EQ(canvas_pixel(kSize / 2, kSize / 2), kGreenPixel) << "the present did not reach the canvas";
 
     glffClearColor(1, 0, 0, 1);
     glffClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -236,9 +220,9 @@ TEST(FixedFunctionLayer, APresentedFrameStaysUntilTheNextFrameDrawsOrReads) {
     EXPECT_EQ(glffGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// A canvas's depth buffer has 24 bits; the show's pictures are made with 16,
-// as a page's frames are. Surfaces closer than a 16-bit step fail a GL_LESS
-// test as on the desktop, and a whole step still wins.
+// A canvas's depth buffer has 24 bits; the show's pictures are made with 16.
+// Surfaces closer than a 16-bit step fail a GL_LESS test as on the desktop,
+// and a whole step still wins.
 TEST(FixedFunctionLayer, CanvasFramesTestDepthIn16BitSteps) {
     const double step = 1.0 / 65535.0;
     struct row {
