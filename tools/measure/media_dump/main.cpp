@@ -36,6 +36,7 @@
 #include "ogl/image.h"
 #include "platform/audio.h"
 #include "platform/data_files.h"
+#include "platform/read_file.h"
 
 namespace {
 
@@ -43,18 +44,6 @@ uint64_t fnv1a(const unsigned char* p, size_t n) {
     uint64_t h = 1469598103934665603ull;
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
-}
-
-bool read_file(const char* path, std::string& bytes) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    bytes.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 const char* base_name(const char* path) {
@@ -68,7 +57,7 @@ int dump_png(int count, char** paths) {
     int status = 0;
     for (int i = 0; i < count; ++i) {
         std::string bytes;
-        if (!read_file(paths[i], bytes)) {
+        if (!platform::read_file(paths[i], bytes)) {
             std::fprintf(stderr, "cannot read %s\n", paths[i]);
             status = 2;
             continue;
@@ -148,7 +137,7 @@ int play(const char* data_dir, double pause_after) {
 
 bool read_pcm(const char* path, std::vector<int16_t>& samples) {
     std::string bytes;
-    if (!read_file(path, bytes)) return false;
+    if (!platform::read_file(path, bytes)) return false;
     samples.resize(bytes.size() / 4 * 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return true;
