@@ -7,7 +7,7 @@
 // came from, its version, saving, unsaved edits) is editor_file.js's.
 var ShowEditor = (function () {
   'use strict';
-  var FPS = 60;
+  var FPS;  // the show's frame grid, frames a second: from its tables (refresh)
   var GUTTER = 96;  // lane names
   var SNAP_PX = 8;  // beats and other lanes' items catch a dragged time this close
   var LANE = {
@@ -18,7 +18,7 @@ var ShowEditor = (function () {
     cue: { y: 182, h: 100, name: 'cues / veil' }
   };
   var LANES = ['schedule', 'sync', 'cue'];  // table numbers of the wasm side
-  var KIND = { '-1': 'fall', '0': 'hold', '1': 'rise', '2': 'flash', '3': 'lay out' };
+  var KIND = {};  // the cue kinds' names by number: from the show's tables (refresh)
   var KIND_MARK = { '-1': '\u2198', '0': '\u2192', '1': '\u2197', '2': '\u2739', '3': '\u25a6' };
 
   var ed = {
@@ -38,6 +38,8 @@ var ShowEditor = (function () {
 
   function refresh() {
     ed.tables = JSON.parse(str('web_edit_tables'));
+    FPS = ed.tables.frame_rate;
+    ed.tables.cue_kinds.forEach(function (k) { KIND[k.kind] = k.name; });
     ed.veil = JSON.parse(str('web_edit_veil'));
     ed.end = ed.tables.end;
     for (var key in ed.selection) {
@@ -259,7 +261,7 @@ var ShowEditor = (function () {
   }
 
   function niceStep(minSeconds) {
-    var steps = [1 / 60, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
+    var steps = [1 / FPS, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
     for (var i = 0; i < steps.length; ++i) if (steps[i] >= minSeconds) return steps[i];
     return 60;
   }
