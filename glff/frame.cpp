@@ -93,10 +93,7 @@ void glffFinish(void) {
 void glff_canvas_frame(int width, int height) {
     flush_batch();
     glViewport(0, 0, width, height);
-    if (!layer.depth_16_steps) {
-        layer.depth_16_steps = true;
-        forget_programs();
-    }
+    layer.depth_16_steps = true;
 }
 
 void glff_present(void) {

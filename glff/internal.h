@@ -239,6 +239,7 @@ struct variant {
     unsigned light_count = 0;  // enabled lights, packed first
     bool spot = false;         // some enabled light is a spot
     bool specular = false;     // some light and the material both have a specular colour
+    bool depth_steps = false;  // depths rounded to 16-bit steps (a canvas's frame, depth test on)
 };
 unsigned pack(const variant& v);
 variant unpack(unsigned key);

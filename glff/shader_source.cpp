@@ -13,8 +13,14 @@ namespace {
 // LIGHT_COUNT (enabled lights, packed first), SPOT (some light is a spot),
 // SPECULAR (some light and the material both have a specular colour: without,
 // the term is exactly zero and is not computed), TEXTURING, ENV_MODE (0
-// modulate, 1 replace, 2 decal, 3 blend) and FOG_MODE (0 none, 1 linear, 2 exp,
-// 3 exp2) defined.
+// modulate, 1 replace, 2 decal, 3 blend), FOG_MODE (0 none, 1 linear, 2 exp,
+// 3 exp2) and DEPTH_16_STEPS (depths rounded to 16-bit steps: only where the
+// depth test is on, since writing the depth costs a software GPU its early
+// depth test) defined. Lighting is done per vertex, as OpenGL's is; of fog the
+// part that is affine in the eye distance is done per vertex too (linear fog's
+// whole factor, the exponent's argument of the others), so interpolating it
+// gives the very value per fragment, and only the exponential, the clamp and
+// the blend are left to each fragment.
 const char* const kVertexShader = R"(
 precision highp float;
 layout(location = 0) in vec4 a_tex;
@@ -24,8 +30,13 @@ layout(location = 3) in vec4 a_position;
 uniform mat4 u_modelview;
 uniform mat4 u_projection;
 out vec4 v_color;
+#if TEXTURING
 out vec4 v_tex;
+#endif
+#if FOG_MODE != 0
+uniform vec3 u_fog;  // density, start, end
 out float v_fog;
+#endif
 #if LIGHTING
 uniform mat3 u_normal_matrix;
 uniform vec4 u_base;  // emission + model ambient * material ambient
@@ -44,8 +55,14 @@ void main() {
     vec4 eye = u_modelview * a_position;
     gl_Position = u_projection * eye;
     gl_PointSize = 1.0;
+#if TEXTURING
     v_tex = a_tex;
-    v_fog = abs(eye.z);
+#endif
+#if FOG_MODE == 1
+    v_fog = (u_fog.z - abs(eye.z)) / (u_fog.z - u_fog.y);
+#elif FOG_MODE != 0
+    v_fog = u_fog.x * abs(eye.z);
+#endif
 #if !LIGHTING
     v_color = clamp(a_color, 0.0, 1.0);
 #else
@@ -100,12 +117,15 @@ void main() {
 const char* const kFragmentShader = R"(
 precision highp float;
 in vec4 v_color;
+#if TEXTURING
 in vec4 v_tex;
-in float v_fog;
 uniform vec4 u_env_color;
 uniform sampler2D u_sampler;
-uniform vec3 u_fog;       // density, start, end
+#endif
+#if FOG_MODE != 0
+in float v_fog;
 uniform vec4 u_fog_color;
+#endif
 out vec4 o_color;
 void main() {
     vec4 c = v_color;
@@ -125,11 +145,11 @@ void main() {
 #endif
 #if FOG_MODE != 0
 #if FOG_MODE == 1
-    float f = (u_fog.z - v_fog) / (u_fog.z - u_fog.y);
+    float f = v_fog;
 #elif FOG_MODE == 2
-    float f = exp(-u_fog.x * v_fog);
+    float f = exp(-v_fog);
 #else
-    float f = exp(-(u_fog.x * v_fog) * (u_fog.x * v_fog));
+    float f = exp(-v_fog * v_fog);
 #endif
     c.rgb = mix(u_fog_color.rgb, c.rgb, clamp(f, 0.0, 1.0));
 #endif
@@ -151,7 +171,7 @@ shader_source variant_source(unsigned key) {
                   "#define SPOT %u\n#define SPECULAR %u\n#define DEPTH_16_STEPS %u\n",
                   unsigned(v.lighting), unsigned(v.local_viewer), unsigned(v.normalize), unsigned(v.texturing),
                   v.env_mode, v.fog_mode, v.light_count, unsigned(v.spot), unsigned(v.specular),
-                  unsigned(layer.depth_16_steps));
+                  unsigned(v.depth_steps));
     return {header, kVertexShader, kFragmentShader};
 }
 

@@ -60,9 +60,11 @@ void glffBindTexture(GLenum target, GLuint name) {
         unsupported("texture target", target);
         return;
     }
-    if (name != g.texture.bound) flush_batch();
-    g.texture.bound = name;
     if (name != 0) g.textures[name];  // a name bound first is created by the bind
+    // The show binds before every element it draws: the context is told only of a change.
+    if (name == g.texture.bound) return;
+    flush_batch();
+    g.texture.bound = name;
     glBindTexture(GL_TEXTURE_2D, name);
 }
 
