@@ -158,7 +158,7 @@ const char* const RODS = "Rods";
 std::vector<material_desc> town_materials() {
     // name, ambient, diffuse, specular, transparency, map (8.3, mixed case)
     return {
-        {GRASS, {100, 120, 100}, {235, 255, 215}, {0, 0, 0}, 0, "TRAVA.png"},
+        {GRASS, {150, 180, 150}, {235, 255, 215}, {0, 0, 0}, 0, "TRAVA.png"},
         {ASPHALT, {30, 30, 36}, {225, 225, 240}, {10, 10, 10}, 0, ""},
         {MARKING, {150, 150, 140}, {140, 140, 130}, {10, 10, 10}, 0, ""},
         {WALL[0], {255, 250, 240}, {150, 150, 150}, {10, 10, 10}, 0, "Mesto.PNG"},
