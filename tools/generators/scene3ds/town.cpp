@@ -204,10 +204,11 @@ const float LAMP_LIGHT_HEIGHT = 8.0f;
 vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0, 25, GROUND + LAMP_LIGHT_HEIGHT); }
 
 // Ground: a grid of 50-unit cells, grass or asphalt per cell, plus lane
-// markings. Around each lamp's light the cells are cut into 12.5-unit
-// quads, fine enough for per-vertex lighting to draw the pool of light.
-// The ground within this distance of a light's foot is its pool (the light
-// falls at more than 60 degrees from grazing there), marked on request.
+// markings. Around each lamp's light the cells are cut into quads of about
+// 8 units, further out 12.5, fine enough for per-vertex lighting to draw the
+// pool of light. The ground within this distance of a light's foot is its
+// pool (there the light gives at least 40 % of what it gives straight below
+// it), marked on request.
 const float POOL_RADIUS = 18.0f;
 const char* const POOL_MARK = "PoolMark";
 
@@ -223,7 +224,7 @@ named_mesh ground(bool mark_pools) {
             for (const lamp_place& l : LAMPS) {
                 const vec3 p = lamp_light(l);
                 const float dx = std::fabs(x0 + step / 2 - p.x), dy = std::fabs(y0 + step / 2 - p.y);
-                if (dx < close && dy < close) cuts = 8;
+                if (dx < close && dy < close) cuts = 6;
                 else if (dx < reach && dy < reach && cuts < 4) cuts = 4;
             }
             const float d = step / cuts;
