@@ -10,8 +10,9 @@ line per still or per group of stills, then its summary.
                          nearest the left and right edges, as a share of the width
   ground STILL...        the mean brightness of the bottom and top thirds
   pools STILL MARKED     the lamps' pools against the ground: MARKED is the
-                         same still rendered with the pool picture painted
-                         magenta (see --mark); pool pixels are where it differs
+                         same still rendered with the pools magenta (mark
+                         pools); pool pixels are where it differs, each pool
+                         in sight (a patch of them) also on its own
   contrast REAL MASK BLACK
                          letters against their surround: MASK is the same still
                          with the greet pictures replaced by their letters only
@@ -25,10 +26,13 @@ line per still or per group of stills, then its summary.
                          frame; with REFDIR (the same frames at 3x the size,
                          --size 1920x1440) less the reference's own change,
                          box-filtered down: what is left is the crawl
-  mark KIND DATA OUT     copies the data folder DATA to OUT with pictures
-                         changed for the commands above: pools (the pool
-                         picture magenta), pylons (the pylon picture magenta),
-                         greets (names only, white), greets-black (black)
+  mark KIND DATA OUT [MAKE_SCENE]
+                         copies the data folder DATA to OUT with pictures
+                         changed for the commands above: pools (the scene
+                         written again by MAKE_SCENE --mark-pools, default
+                         build/tools/generators/scene3ds/make_scene), pylons
+                         (the pylon picture magenta), greets (names only,
+                         white), greets-black (black)
 
 Brightness is the mean of R, G and B (0-255); contrast uses relative luminance.
 Needs python3-numpy and python3-pil.
@@ -36,6 +40,7 @@ Needs python3-numpy and python3-pil.
 import glob
 import os
 import shutil
+import subprocess
 import sys
 
 import numpy as np
@@ -131,11 +136,40 @@ def pools(real_path, marked_path):
     if pool.sum() < 20:
         print(f"{real_path}: no pool in sight")
         return None
-    ratio = np.median(v[pool]) / max(1.0, np.median(v[rest]))
+    ground = max(1.0, np.median(v[rest]))
+    ratio = np.median(v[pool]) / ground
     print(f"{real_path}: pool pixels {int(pool.sum())}, pool median {np.median(v[pool]):.1f}, "
           f"pool 90th percentile {np.percentile(v[pool], 90):.1f}, other lower-two-thirds median "
           f"{np.median(v[rest]):.1f}, ratio {ratio:.2f}")
+    # Each pool on its own: the 8-connected patches of pool pixels, the larger ones.
+    for patch in patches(pool, 20):
+        print(f"    pool at x {int(np.mean(patch[1]))}, y {int(np.mean(patch[0]))}: {len(patch[0])} px, "
+              f"median {np.median(v[patch]):.1f}, ratio {np.median(v[patch]) / ground:.2f}")
     return ratio
+
+
+def patches(mask, smallest):
+    """The 8-connected patches of a mask with at least smallest pixels, as index arrays."""
+    seen = np.zeros_like(mask, dtype=bool)
+    found = []
+    for y0, x0 in zip(*np.nonzero(mask)):
+        if seen[y0, x0]:
+            continue
+        seen[y0, x0] = True
+        stack, ys, xs = [(y0, x0)], [], []
+        while stack:
+            y, x = stack.pop()
+            ys.append(y)
+            xs.append(x)
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    ny, nx = y + dy, x + dx
+                    if 0 <= ny < mask.shape[0] and 0 <= nx < mask.shape[1] and mask[ny, nx] and not seen[ny, nx]:
+                        seen[ny, nx] = True
+                        stack.append((ny, nx))
+        if len(ys) >= smallest:
+            found.append((np.array(ys), np.array(xs)))
+    return found
 
 
 def dilate(mask, radius):
@@ -204,7 +238,7 @@ def flicker(frame_dir, mask_dir=None, reference_dir=None):
     return 0
 
 
-def mark(kind, data, out):
+def mark(kind, data, out, make_scene="build/tools/generators/scene3ds/make_scene"):
     if os.path.exists(out):
         shutil.rmtree(out)
     shutil.copytree(data, out)
@@ -214,7 +248,11 @@ def mark(kind, data, out):
         Image.fromarray(np.broadcast_to(fn(img), img.shape).astype(np.uint8)).save(path)
     magenta = lambda img: np.broadcast_to(np.array([255, 0, 255], dtype=np.uint8), img.shape)
     if kind == "pools":
-        repaint("lampPool.png", lambda img: np.where(img.max(axis=2, keepdims=True) > 40, [255, 0, 255], img))
+        # The pools are lamp light on the ground, not a picture: the scene is written again with them magenta.
+        run = subprocess.run([make_scene, out, "--mark-pools"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode != 0:
+            print(f"mark: {make_scene} --mark-pools failed: {run.stdout}")
+            return 1
     elif kind == "pylons":
         repaint("elektrik.png", magenta)
     elif kind in ("greets", "greets-black"):
@@ -247,7 +285,7 @@ def main(argv):
         return 0 if contrast(*args) is not None else 1
     if cmd == "flicker" and 1 <= len(args) <= 3:
         return flicker(*args)
-    if cmd == "mark" and len(args) == 3:
+    if cmd == "mark" and (len(args) == 3 or (len(args) == 4 and args[0] == "pools")):
         return mark(*args)
     print(f"look_figures: bad use; see {argv[0]} --help")
     return 1

@@ -111,8 +111,12 @@ canvas paint_cloud(typesetter&, int w, int h, int variant) {
         const float rim = clamp01((here - cloud(px, py - 0.07f)) * 2.5f);
         const float belly = clamp01((here - cloud(px, py + 0.1f)) * 1.5f);
         colour = colour * (1 - 0.45f * belly) + rim_light * (0.55f * rim * here);
+        // Puffs heap up down the middle of the tunnel, where the greets pass:
+        // each puff's own middle is kept dimmer than its rims, so the heap
+        // stays a dusky ground the white names stand out from.
         const float r = std::sqrt(px * px + py * py);
-        return colour * smoothstep(0.97f, 0.8f, r);
+        const float hollow = 1 - 0.45f * std::exp(-(px * px + py * py) / 0.18f);
+        return colour * (0.85f * hollow * smoothstep(0.97f, 0.8f, r));
     });
     c.fade_edges(3);
     return c;

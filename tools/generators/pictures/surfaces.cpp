@@ -77,9 +77,21 @@ canvas elektrik(typesetter&, int w, int h) {
     }
     paint_wire(lines, cx, static_cast<float>(w), top, 26 * k, 0.7f * k);  // earth wire from peak to peak
     c.over(lines, rgb{0.42f, 0.43f, 0.48f});
-    c.over(blur(steel, static_cast<int>(2 * k), true), [&](int x, int) {
-        return mix(rgb{0.5f, 0.52f, 0.56f}, rgb{0.74f, 0.76f, 0.8f}, x < cx ? 0.2f : 0.8f);
-    });
+    // Over the backing the members are broader still and only a little
+    // lighter than it: seen from afar a mast's face is a dozen texels to the
+    // pixel, and a faint, soft lattice barely changes what each pixel samples.
+    const mask soft = blur(steel, static_cast<int>(2 * k), true);
+    const mask softer = blur(grow(steel, static_cast<int>(2 * k)), static_cast<int>(3 * k), true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float backing = smoothstep(0.135f, 0.115f, std::fabs((x + 0.5f) / w - 0.5f));
+            // Lit from the right; the shade turns gently across the middle, no edge to crawl.
+            const float side = 0.2f + 0.6f * smoothstep(cx - 10 * k, cx + 10 * k, x + 0.5f);
+            const rgb steel_colour = mix(rgb{0.5f, 0.52f, 0.56f}, rgb{0.74f, 0.76f, 0.8f}, side);
+            const rgb faint = mix(rgb{0.19f, 0.2f, 0.23f}, steel_colour, 0.85f);
+            const float a = lerp(soft.get(x, y), softer.get(x, y), backing);
+            c.at(x, y) = mix(c.at(x, y), mix(steel_colour, faint, backing), a);
+        }
     return c;
 }
 

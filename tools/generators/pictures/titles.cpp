@@ -399,54 +399,40 @@ const greet_set greet_sets[3] = {
 
 }  // namespace
 
-// Four strips of thanks, each a large bold name in white with a small
-// "thanks" above its left end and a thin streak of the picture's colour out to
-// the sides, all kept inside the strip's rows. The strips are added onto
-// bright clouds (black adds nothing, so no dark halo can help): the name is
-// full white with no glow around it, so it stands above the clouds by all the
-// light the strip has. As a strip comes near it widens and only its middle
-// stays on screen, so the name keeps to the middle 44 % of the width.
+// Four strips of thanks, each a large bold name in white with a small dim
+// "thanks" well above its left end, all kept inside the strip's rows. The
+// strips are added onto the clouds (black adds nothing, so no dark halo can
+// help): the name is full white with strokes thickened by a pixel and nothing
+// lit beside it, so all the light the strip has goes into the letters and none
+// into their surround. As a strip comes near it widens and only its middle
+// stays on screen, 38.5 % of its width by the time it is twice as wide as it
+// started; the name keeps to the middle 35 %, so it stays whole till then.
 canvas paint_greets(typesetter& type, int w, int h, int variant) {
     canvas c(w, h);
     const greet_set& set = greet_sets[std::clamp(variant, 0, 2)];
     const float sy = h / 256.0f, sx = w / 512.0f;
     const int rows = static_cast<int>(greet_strip_rows * sy);
-    const float widest = 0.44f * static_cast<float>(w);
+    const float widest = 0.35f * static_cast<float>(w);
     text_style name_style{font_sans_bold, 100, 100, 2 * sx};
     name_style.em_y = 100 * 30 * sy / static_cast<float>(std::max(1, type.render(name_style, "E").ink.h));
     name_style.em_x = 1.1f * name_style.em_y;
     for (int j = 0; j < 4; ++j) {
-        const int band_top = j * rows, band_bottom = band_top + rows;
+        const int band_top = j * rows;
         text_style style = name_style;
         text_run name = type.render(style, set.names[j]);
-        if (name.ink.w > static_cast<int>(widest)) {  // long names narrow, never shrink in height
-            style.em_x *= widest / static_cast<float>(name.ink.w);
-            style.tracking *= widest / static_cast<float>(name.ink.w);
+        const float room = widest - 2;  // the thickened strokes take a pixel either side
+        if (name.ink.w > static_cast<int>(room)) {  // long names narrow, never shrink in height
+            style.em_x *= room / static_cast<float>(name.ink.w);
+            style.tracking *= room / static_cast<float>(name.ink.w);
             name = type.render(style, set.names[j]);
         }
-        text_run thanks = type.render({font_sans_bold, 13 * sx, 13 * sy, 0.5f * sx}, "thanks");
-        const int left = (w - name.ink.w) / 2, baseline = band_top + static_cast<int>(45 * sy);
+        text_run thanks = type.render({font_sans_bold, 11 * sx, 11 * sy, 0.5f * sx}, "thanks");
+        const int left = (w - name.ink.w) / 2, baseline = band_top + static_cast<int>(47 * sy);
         mask name_ink(w, h), thanks_ink(w, h);
         stamp(name_ink, name.ink, left, baseline - name.baseline_y);
-        stamp(thanks_ink, thanks.ink, left, band_top + static_cast<int>(12 * sy) - thanks.baseline_y);
-
-        // Nothing may reach a neighbouring strip: light fades to nothing at the band's edges.
-        auto in_band = [&](int y) {
-            return smoothstep(static_cast<float>(band_top), band_top + 3 * sy, static_cast<float>(y)) *
-                   smoothstep(static_cast<float>(band_bottom), band_bottom - 3 * sy, static_cast<float>(y));
-        };
-        // The streak runs at the name's baseline, only beside the name.
-        mask streak(w, h);
-        const float mid = baseline + 2.5f * sy, half = name.ink.w / 2.0f + 14 * sx;
-        paint(streak, 0, mid - 3, static_cast<float>(w), mid + 3, [&](float, float y) {
-            return std::fabs(y - mid) - 0.8f * sy;
-        });
-        c.add(blur(streak, static_cast<int>(sy)), [&](int x, int y) {
-            const float from_name = std::fabs(x + 0.5f - w / 2.0f) - half;
-            return set.hue * (in_band(y) * smoothstep(0, 20 * sx, from_name) * 0.9f);
-        });
-        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.3f));
-        c.over(name_ink, rgb{1, 1, 1});
+        stamp(thanks_ink, thanks.ink, left, band_top + static_cast<int>(10 * sy) - thanks.baseline_y);
+        c.over(thanks_ink, mix(set.hue, rgb{1, 1, 1}, 0.3f) * 0.45f);
+        c.over(grow(name_ink, 1), rgb{1, 1, 1});
     }
     c.fade_edges(2);
     return c;

@@ -158,8 +158,8 @@ const char* const RODS = "Rods";
 std::vector<material_desc> town_materials() {
     // name, ambient, diffuse, specular, transparency, map (8.3, mixed case)
     return {
-        {GRASS, {100, 120, 100}, {165, 185, 150}, {0, 0, 0}, 0, "TRAVA.png"},
-        {ASPHALT, {30, 30, 36}, {100, 100, 112}, {10, 10, 10}, 0, ""},
+        {GRASS, {150, 180, 150}, {235, 255, 215}, {0, 0, 0}, 0, "TRAVA.png"},
+        {ASPHALT, {30, 30, 36}, {225, 225, 240}, {10, 10, 10}, 0, ""},
         {MARKING, {150, 150, 140}, {140, 140, 130}, {10, 10, 10}, 0, ""},
         {WALL[0], {255, 250, 240}, {150, 150, 150}, {10, 10, 10}, 0, "Mesto.PNG"},
         {WALL[1], {255, 235, 205}, {165, 145, 122}, {10, 10, 10}, 0, "MESTO.png"},
@@ -200,31 +200,43 @@ const lamp_place LAMPS[] = {
 // Each lamp's light hangs low under its head, so that it falls steeply on the
 // ground only near the lamp (the lights have no falloff with distance: far
 // away they only graze the ground) and leaves a pool there.
-const float LAMP_LIGHT_HEIGHT = 16.0f;
+const float LAMP_LIGHT_HEIGHT = 8.0f;
 vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0, 25, GROUND + LAMP_LIGHT_HEIGHT); }
 
 // Ground: a grid of 50-unit cells, grass or asphalt per cell, plus lane
-// markings. Around each lamp's light the cells are cut into 12.5-unit
-// quads, fine enough for per-vertex lighting to draw the pool of light.
-named_mesh ground() {
+// markings. Around each lamp's light the cells are cut into quads of about
+// 8 units, further out 12.5, fine enough for per-vertex lighting to draw the
+// pool of light. The ground within this distance of a light's foot is its
+// pool (there the light gives at least 40 % of what it gives straight below
+// it), marked on request.
+const float POOL_RADIUS = 18.0f;
+const char* const POOL_MARK = "PoolMark";
+
+named_mesh ground(bool mark_pools) {
     mesh_builder b;
-    const float step = 50.0f, tile = 100.0f, reach = 75.0f;
+    const float step = 50.0f, tile = 100.0f, reach = 75.0f, close = 50.0f;
     for (int j = 0; j < 30; ++j)
         for (int i = 0; i < 30; ++i) {
             const float x0 = -750 + i * step, y0 = -750 + j * step;
             bool street = false;
             for (const rect& s : STREETS) street = street || s.contains(x0 + step / 2, y0 + step / 2);
-            bool near_lamp = false;
+            int cuts = 1;
             for (const lamp_place& l : LAMPS) {
                 const vec3 p = lamp_light(l);
-                near_lamp = near_lamp || (std::fabs(x0 + step / 2 - p.x) < reach && std::fabs(y0 + step / 2 - p.y) < reach);
+                const float dx = std::fabs(x0 + step / 2 - p.x), dy = std::fabs(y0 + step / 2 - p.y);
+                if (dx < close && dy < close) cuts = 6;
+                else if (dx < reach && dy < reach && cuts < 4) cuts = 4;
             }
-            const int cuts = near_lamp ? 4 : 1;
             const float d = step / cuts;
             for (int v = 0; v < cuts; ++v)
                 for (int u = 0; u < cuts; ++u) {
                     const float a0 = x0 + u * d, b0 = y0 + v * d, a1 = a0 + d, b1 = b0 + d;
-                    b.quad(street ? ASPHALT : GRASS, {a0, b0, GROUND}, {a1, b0, GROUND}, {a1, b1, GROUND},
+                    bool pool = false;
+                    for (const lamp_place& l : LAMPS) {
+                        const vec3 p = lamp_light(l);
+                        pool = pool || std::hypot((a0 + a1) / 2 - p.x, (b0 + b1) / 2 - p.y) < POOL_RADIUS;
+                    }
+                    b.quad(mark_pools && pool ? POOL_MARK : street ? ASPHALT : GRASS, {a0, b0, GROUND}, {a1, b0, GROUND}, {a1, b1, GROUND},
                            {a0, b1, GROUND}, a0 / tile, b0 / tile, a1 / tile, b1 / tile);
                 }
         }
@@ -545,13 +557,14 @@ std::vector<key> keys_of(const float points[5][3]) {
 
 }  // namespace
 
-town build_town() {
+town build_town(bool mark_pools) {
     town t;
     t.ambient[0] = 0.08f;
     t.ambient[1] = 0.08f;
     t.ambient[2] = 0.12f;
     t.materials = town_materials();
-    t.meshes.push_back(ground());
+    if (mark_pools) t.materials.push_back({POOL_MARK, {255, 0, 255}, {255, 0, 255}, {0, 0, 0}, 0, ""});
+    t.meshes.push_back(ground(mark_pools));
     place_houses(t.meshes);
     t.meshes.push_back(park());
     t.meshes.push_back(benches());

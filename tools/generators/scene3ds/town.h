@@ -30,8 +30,10 @@ struct town {
     int32_t first_frame, last_frame;   // keyframer segment
 };
 
-// Builds the town; the same description on every call.
-town build_town();
+// Builds the town; the same description on every call. With mark_pools the
+// ground under each lamp's light is given a magenta material instead, so a
+// render of it tells which pixels are the pools (see tools/measure/look_figures.py).
+town build_town(bool mark_pools = false);
 
 // The 3D Studio file of a town: main chunk, editor (ambient, materials,
 // meshes, lights, cameras with the first key as eye and target), keyframer.
