@@ -16,6 +16,7 @@
 #include "platform/data_files.h"
 #include "platform/read_file.h"
 #include "script/cursors.h"
+#include "script/effect_registry.h"
 #include "script/timeline_edit.h"
 #include "shell/rehearsal.h"
 #include "shell/shell.h"
@@ -72,6 +73,16 @@ extern "C" {
 
 // The tables, the file's name, undo and redo levels and the reactions (JSON).
 EMSCRIPTEN_KEEPALIVE const char* web_edit_tables() { return answer(g_edit.json()); }
+
+// The show's effects in their order, each with what it shows (script/effect_registry.h):
+// [{"name": "efekt_01", "shows": "..."}, ...] (JSON).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_effects() {
+    std::string out = "[";
+    for (const registered_effect& e : registered_effects())
+        out += (out.size() > 1 ? ", {\"name\": " : "{\"name\": ") + json_text(e.name) + ", \"shows\": " +
+               json_text(e.shows) + "}";
+    return answer(out + "]");
+}
 
 // The veil's level at each frame (60 a second) under the tables in use (JSON).
 EMSCRIPTEN_KEEPALIVE const char* web_edit_veil() { return answer(veil_levels_json(veil_levels(g_edit.script(), 60))); }

@@ -28,7 +28,10 @@ var ShowEditor = (function () {
   };
   var tl, g, left, right, messageBox, confirmBox, clock, timeInput, inspector, form, snapBox, playhead, playheadTime;
   var syncLabels = [];  // the sync lane's labels as last drawn
+  var scheduleLabels = [];  // the schedule lane's, likewise
+  var effects = [];  // the show's effects in their order: {name, shows} (web_edit_effects)
   var file = null;  // the file worked on: its origin, version, saves and unsaved edits (editor_file.js)
+  var scrub = null;  // the music heard while the playhead is dragged (editor_scrub.js)
   var drawn = {};  // what the timeline's picture was drawn from (viewKey, the tables, the veil)
   var readout = null, clockReadout = null, labelReadout = null;  // what the time readouts show (tick)
 
@@ -46,6 +49,12 @@ var ShowEditor = (function () {
     }
     inspect();
     if (file) file.update();
+  }
+
+  // An effect as the editor names it: its script name, then what it shows.
+  function effectTitle(name) {
+    for (var i = 0; i < effects.length; ++i) if (effects[i].name === name) return name + ' \u00b7 ' + effects[i].shows;
+    return name;
   }
 
   function items(lane) {
@@ -92,7 +101,7 @@ var ShowEditor = (function () {
   function describeShifts(answer) {
     var lines = answer.shifts.map(function (s) {
       var to = s.to >= ed.end ? 'never' : s.to.toFixed(3) + ' s';
-      return '  sync ' + s.index + ' ' + s.effect + ': ' + s.what + '  ' + s.from.toFixed(3) + ' s \u2192 ' + to;
+      return '  sync ' + s.index + ' ' + effectTitle(s.effect) + ': ' + s.what + '  ' + s.from.toFixed(3) + ' s \u2192 ' + to;
     });
     return lines.join('\n');
   }
@@ -136,14 +145,12 @@ var ShowEditor = (function () {
       took(problem);
     };
     // On the schedule: which of the effects not yet scheduled.
-    var free = [];
-    for (var k = 1; k <= 11; ++k) {
-      var name = 'efekt_' + (k < 10 ? '0' : '') + k;
-      if (!ed.tables.schedule.some(function (e) { return e.effect === name; })) free.push(name);
-    }
+    var free = effects.map(function (e) { return e.name; }).filter(function (name) {
+      return !ed.tables.schedule.some(function (e) { return e.effect === name; });
+    });
     if (lane === 0 && !answer.error && free.length > 1) {
       ask('Insert which effect at ' + t.toFixed(3) + ' s?', free.map(function (name) {
-        return [name, function () { insert(name); }];
+        return [effectTitle(name), function () { insert(name); }];
       }).concat([['leave it', function () { }]]));
       return;
     }
@@ -393,6 +400,7 @@ var ShowEditor = (function () {
   function drawSchedule(W) {
     var l = LANE.schedule, s = ed.tables.schedule;
     g.font = '12px sans-serif';
+    scheduleLabels = [];
     for (var i = 0; i < s.length; ++i) {
       var x0 = x(s[i].start);
       if (s[i].effect === 'none') {
@@ -413,11 +421,22 @@ var ShowEditor = (function () {
       g.beginPath();
       g.rect(x0, l.y, Math.max(0, x1 - x0 - 2), l.h);
       g.clip();
+      // The effect's name and what it shows on one line where the span has room for both, else
+      // what it shows under the name, after the start.
+      var title = effectTitle(s[i].effect), shows = title.slice(s[i].effect.length + 3);
+      var whole = g.measureText(title).width <= x1 - x0 - 10;
+      scheduleLabels.push(title);
       g.fillStyle = '#fff';
-      g.fillText(s[i].effect, x0 + 6, l.y + 18);
+      g.fillText(whole ? title : s[i].effect, x0 + 6, l.y + 18);
       g.fillStyle = '#c8ccd4';
       g.font = '10px monospace';
-      g.fillText(s[i].start.toFixed(2), x0 + 6, l.y + 31);
+      var start = s[i].start.toFixed(2);
+      g.fillText(start, x0 + 6, l.y + 31);
+      if (!whole && shows) {
+        var after = g.measureText(start).width + 6;
+        g.font = '10px sans-serif';
+        g.fillText(shows, x0 + 6 + after, l.y + 31);
+      }
       g.font = '12px sans-serif';
       g.restore();
     }
@@ -542,7 +561,7 @@ var ShowEditor = (function () {
   function describe(lane, i) {
     var it = items(lane)[i];
     if (!it) return '';
-    if (lane === 0) return 'schedule ' + i + '  ' + it.effect + ' ' + it.start;
+    if (lane === 0) return 'schedule ' + i + '  ' + effectTitle(it.effect) + '  ' + it.start;
     if (lane === 1) return 'sync ' + i + '  ' + it.time + ' "' + it.label + '"';
     return 'cue ' + i + '  ' + it.time + ' ' + it.value + ' ' + it.speed + ' ' + KIND[it.kind] + ' "' + it.label + '"';
   }
@@ -565,7 +584,7 @@ var ShowEditor = (function () {
     html += field('time', 'f-time', '', 'num');
     if (item.lane === 0) {
       html += '<label>effect <select id="f-effect">';
-      for (var k = 1; k <= 11; ++k) html += '<option>efekt_' + (k < 10 ? '0' : '') + k + '</option>';
+      effects.forEach(function (e) { html += '<option value="' + e.name + '">' + effectTitle(e.name) + '</option>'; });
       html += '<option>none</option></select></label>';
     } else {
       html += field('label', 'f-label');
@@ -622,7 +641,7 @@ var ShowEditor = (function () {
     closeForm();
     if (lane === 'ruler' || lane === 'wave') {
       if (e.shiftKey) ed.drag = { loop: true, from: frameAt(t(p.x)) };
-      else { ed.drag = { scrub: true }; seek(t(p.x)); }
+      else { ed.drag = { scrub: true, x: p.x }; seek(t(p.x)); }
       return;
     }
     var h = hit(p.x, p.y);
@@ -652,8 +671,12 @@ var ShowEditor = (function () {
     var d = ed.drag;
     if (!d) return;
     var p = pointer(e);
-    if (d.scrub) seek(t(p.x));
-    else if (d.loop) {
+    if (d.scrub) {
+      seek(t(p.x));
+      // Heard too, paused (playing, the music itself follows), and only while the pointer moves.
+      if (!ed.playing && p.x !== d.x) scrub.grain(frameAt(Math.max(0, Math.min(t(p.x), ed.end - 1 / FPS))));
+      d.x = p.x;
+    } else if (d.loop) {
       var to = frameAt(t(p.x));
       ed.loop = Math.abs(to - d.from) * ed.pps >= 3 ? { from: Math.min(d.from, to), to: Math.max(d.from, to) } : null;
     } else if (d.marquee) {
@@ -745,7 +768,7 @@ var ShowEditor = (function () {
   ];
   var MOUSE = [
     ['drag', 'move (Alt: free)'], ['Shift+click, drag', 'select more'], ['double-click', 'edit an item'],
-    ['drag a cue\'s key up, down', 'its value (Alt: in hundredths)'], ['drag ruler', 'scrub'], ['Shift+drag ruler', 'loop range'], ['Ctrl+wheel', 'zoom'], ['wheel', 'pan']
+    ['drag a cue\'s key up, down', 'its value (Alt: in hundredths)'], ['drag ruler', 'scrub (heard, paused)'], ['Shift+drag ruler', 'loop range'], ['Ctrl+wheel', 'zoom'], ['wheel', 'pan']
   ];
 
   function keyOf(e) {
@@ -798,27 +821,30 @@ var ShowEditor = (function () {
   // ---- the waveform: peaks of the page's own decode, once ----
 
   function takePeaks() {
-    var a = Module.showAudio;
-    if (!a || ed.peaks) return;
-    for (var h in a.channels) {
-      var buffer = a.channels[h].buffer;
-      if (!buffer) return;
-      var step = Math.floor(buffer.sampleRate / ed.peakRate), n = Math.ceil(buffer.length / step);
-      var peaks = new Float32Array(n);
-      for (var c = 0; c < buffer.numberOfChannels; ++c) {
-        var data = buffer.getChannelData(c);
-        for (var i = 0; i < n; ++i) {
-          var m = peaks[i];
-          for (var j = i * step, end = Math.min(data.length, j + step); j < end; j += 4) {
-            var v = data[j] < 0 ? -data[j] : data[j];
-            if (v > m) m = v;
-          }
-          peaks[i] = m;
+    var buffer = ed.peaks ? null : decodedMusic();
+    if (!buffer) return;
+    var step = Math.floor(buffer.sampleRate / ed.peakRate), n = Math.ceil(buffer.length / step);
+    var peaks = new Float32Array(n);
+    for (var c = 0; c < buffer.numberOfChannels; ++c) {
+      var data = buffer.getChannelData(c);
+      for (var i = 0; i < n; ++i) {
+        var m = peaks[i];
+        for (var j = i * step, end = Math.min(data.length, j + step); j < end; j += 4) {
+          var v = data[j] < 0 ? -data[j] : data[j];
+          if (v > m) m = v;
         }
+        peaks[i] = m;
       }
-      ed.peaks = peaks;
-      return;
     }
+    ed.peaks = peaks;
+  }
+
+  // The page's decode of the music (platform/audio_web.js), once done.
+  function decodedMusic() {
+    var a = Module.showAudio;
+    if (!a) return null;
+    for (var h in a.channels) return a.channels[h].buffer;
+    return null;
   }
 
   // The show's picture as large as the window leaves it: 4:3, above the timeline's lanes and its
@@ -1005,6 +1031,10 @@ var ShowEditor = (function () {
   // Runs the show in rehearsal, paused at `start`, and the timeline beside it.
   function start(args) {
     build();
+    scrub = EditorScrub.create({
+      context: function () { return (Module.showAudio && Module.showAudio.ctx) || Module.audioContext || null; },
+      music: decodedMusic
+    });
     var AC = window.AudioContext || window.webkitAudioContext;
     // Suspended until a key or click: the music is decoded now, heard once asked for.
     if (AC) Module.audioContext = new AC();
@@ -1014,6 +1044,7 @@ var ShowEditor = (function () {
     Module.callMain(args.indexOf('--rehearse') < 0 ? args.concat(['--rehearse']) : args);
     play(false);
     ed.bpm = Module.ccall('web_edit_tempo', 'number');
+    effects = JSON.parse(str('web_edit_effects'));
     refresh();
     fitWhole();
     tl.focus();
@@ -1044,6 +1075,7 @@ var ShowEditor = (function () {
     file: function () { return file ? file.state : {}; },
     keys: keyRows,
     syncLabels: function () { return syncLabels; },
+    scheduleLabels: function () { return scheduleLabels; },
     statusLine: function () { return statusText().join('   \u00b7   '); },
     statusLines: function () { return statusLines(tl.width); },
     lanesBottom: function () { return tl.getBoundingClientRect().top + LANE.cue.y + LANE.cue.h + STATUS_H; }
