@@ -43,6 +43,22 @@ trap stage_table EXIT
 
 section "dependencies"
 bash tools/install_deps.sh
+# The later stages' packages (emscripten, Chromium, Wine, the cross compiler, a
+# screen and a sound server) are fetched and unpacked while the first build
+# compiles: on a fresh machine that is minutes of download and unpacking.
+mkdir -p "$build"
+later_deps_log=$root/$build/later-deps.log
+bash tools/install_deps.sh web browser screen windows-build windows-run >"$later_deps_log" 2>&1 &
+later_deps=$!
+later_deps_ready() {
+  [ -n "$later_deps" ] || return 0
+  if ! wait "$later_deps"; then
+    cat "$later_deps_log"
+    echo "installing the later stages' packages failed" >&2
+    exit 1
+  fi
+  later_deps=""
+}
 
 section "build (with the data pack)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -52,9 +68,10 @@ section "tests"
 
 # The web build, and its stills in headless Chromium against show_capture.
 section "web build"
+later_deps_ready
 bash tools/web.sh --no-serve
 section "web tests (headless Chromium)"
-bash tools/install_deps.sh chromium
+bash tools/install_deps.sh browser
 cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
 (cd "$build" && ctest --output-on-failure --timeout 1500 -L web)
 
@@ -75,6 +92,11 @@ cmake -S . -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOW_SANITIZE=ON -DSHO
 # generators the tests do not start, the benchmarks or the layer's capture.
 cmake --build "$asan" -j "$jobs" --target test_programs
 ln -sfn "$root/$build/data" "$asan/data"
+# The first build's test timings, so that ctest starts the longest tests first
+# here too (the names are the same) instead of finding them last.
+mkdir -p "$asan/Testing/Temporary"
+costs=$build/Testing/Temporary/CTestCostData.txt
+[ ! -f "$costs" ] || cp "$costs" "$asan/Testing/Temporary/"
 section "sanitizer tests"
 (
   # intercept_tls_get_addr=0: see platform/gl_driver_resident.cpp; set here too for the test
@@ -126,7 +148,7 @@ fi
 # Every step before it has ended (nothing of this script runs in the
 # background), so the real-time play shares the machine with no build or test.
 section "sound against picture (Linux)"
-bash tools/install_deps.sh xvfb xauth pulseaudio pulseaudio-utils x11-utils
+bash tools/install_deps.sh screen
 wait
 bash tools/measure/av_sync.sh --limit 100 linux 1
 

@@ -20,10 +20,7 @@ SECONDS=0
 root=$PWD
 build=${SHOW_BUILD_DIR:-build}
 win=build-win
-bash tools/install_deps.sh wine wine64 xvfb xauth pulseaudio pulseaudio-utils imagemagick xdotool sox ffmpeg x11-utils \
-  libgl1 libglx-mesa0 libgl1-mesa-dri libx11-6 libxext6 libxrender1 libxrandr2 libxi6 libxcursor1 \
-  libxcomposite1 libxinerama1 libxxf86vm1 libxfixes3 libfreetype6 libpulse0 \
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+bash tools/install_deps.sh windows-run
 bash tools/windows.sh --tests
 cmake --build "$build" -j "$(nproc)" --target show_capture show_windowed write_png_kinds media_dump
 

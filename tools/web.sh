@@ -13,7 +13,7 @@ case "${1:-}" in
   --no-serve) serve=0 ;;
   *) echo "usage: $0 [--no-serve]" >&2; exit 2 ;;
 esac
-bash tools/install_deps.sh emscripten python3
+bash tools/install_deps.sh web
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)

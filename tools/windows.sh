@@ -14,7 +14,7 @@ case "${1:-}" in
   --tests) tests=ON ;;
   *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
 esac
-bash tools/install_deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zip ccache
+bash tools/install_deps.sh windows-build
 jobs=$(nproc)
 build=${SHOW_BUILD_DIR:-build}
 win=build-win
