@@ -47,8 +47,8 @@ from web_stills import serve_site  # noqa: E402
 SEED = 7
 FPS = 60
 ALT, CTRL, SHIFT = 1, 2, 8
-PAGE_FILES = ("index.html", "show.js", "show.wasm", "show.data", "editor.js", "editor_file.js",
-              "editor_scrub.js", "editor.css")
+PAGE_FILES = ("index.html", "show.js", "show.wasm", "show.data", "editor.js", "editor_model.js", "editor_panel.js",
+              "editor_timeline.js", "editor_input.js", "editor_file.js", "editor_scrub.js", "editor.css")
 
 
 def number(v):
