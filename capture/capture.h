@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "script/seek.h"
+
 struct capture_options {
     std::string out;          // .mp4 (H.264 + AAC through ffmpeg); empty: no video
     std::string png_dir;      // every frame as PNG (or, with `at`, where the stills go)
@@ -17,7 +19,7 @@ struct capture_options {
     std::string variant = "console";
     int width = 640;
     int height = 480;
-    int fps = 60;
+    int fps = FRAME_GRID_FPS;
     int supersample = 1;      // frames drawn at this many times the size on each side, then filtered down
     bool seeded = false;
     uint32_t seed = 0;

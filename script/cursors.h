@@ -13,7 +13,7 @@ extern int cue_index;
 // A set of tables for the player (the show's own by default); tests drive it
 // with tables of their own.
 struct player_tables {
-    schedule_entry* schedule;
+    const schedule_entry* schedule;
     const sync_event* sync_events;
     int sync_count;
     const overlay_cue* cues;

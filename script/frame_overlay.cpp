@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/runtime_random.h"
+#include "script/cue_kind.h"
 #include "script/cursors.h"
 
 frame_overlay the_frame_overlay;
@@ -23,8 +24,6 @@ float r17() { return show_rand() / 131072.0f; }         // [0, 0.25)
 // Acceleration and speed constants of the chased channels.
 constexpr float POSITION_ACCEL = 0.00015f, POSITION_SPEED = 0.0015f;  // group position, bar x
 constexpr float SHAPE_ACCEL = 0.0015f, SHAPE_SPEED = 0.015f;          // width, brightness
-
-constexpr int KIND_FALL = -1, KIND_RISE = 1, KIND_FLASH = 2, KIND_LAYOUT = 3;
 
 void fall_to(float& level, const overlay_cue& cue) {
     if (level > cue.value + cue.speed)
@@ -167,7 +166,7 @@ void frame_overlay::step(const overlay_cue& cue) {
     case KIND_LAYOUT:
         if (!laid_out) lay_out();
         break;
-    default:  // 0: hold
+    default:  // KIND_HOLD
         break;
     }
 }

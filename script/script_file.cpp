@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/read_file.h"
+#include "script/cue_kind.h"
 #include "script/effect_registry.h"
 #include "script/seek.h"
 
@@ -23,6 +24,23 @@ namespace {
 std::string effect_names() {
     const effect_registry& r = registered_effects();
     return std::string(r.entries[0].name) + " ... " + r.entries[r.count - 1].name;
+}
+
+// "-1 fall, 1 rise, 2 flash, 3 lay out, 0 hold": the kinds a cue may give
+// with their names, for the file's head (the ones that move the level
+// first, hold last).
+std::string cue_kind_names() {
+    std::string moving, held;
+    for (const cue_kind_name& c : CUE_KINDS)
+        (c.kind == KIND_HOLD ? held : moving) += ", " + std::to_string(c.kind) + " " + c.name;
+    return (moving + held).substr(2);
+}
+
+// "-1, 0, 1, 2, 3": the kinds' numbers, for the reader's message.
+std::string cue_kind_numbers() {
+    std::string out;
+    for (const cue_kind_name& c : CUE_KINDS) out += (out.empty() ? "" : ", ") + std::to_string(c.kind);
+    return out;
 }
 
 }  // namespace
@@ -186,7 +204,7 @@ bool read_label(const std::vector<token>& words, size_t at, const std::string& t
 
 }  // namespace
 
-player_tables show_script::tables() {
+player_tables show_script::tables() const {
     return player_tables{schedule.data(), sync_events.data(), static_cast<int>(sync_events.size()), cues.data(),
                          static_cast<int>(cues.size())};
 }
@@ -308,8 +326,8 @@ bool parse_script(const std::string& text, const std::string& name, show_script&
                 !read_level(w[2], "value", c.value, problem) || !read_level(w[3], "speed", c.speed, problem) ||
                 !read_number(w[4], kind, problem))
                 return fail(line_no, problem);
-            if (kind != std::floor(kind) || kind < -1 || kind > 3)
-                return fail(line_no, "kind " + w[4].text + " is not one of -1, 0, 1, 2, 3");
+            if (!cue_kind_named(kind))
+                return fail(line_no, "kind " + w[4].text + " is not one of " + cue_kind_numbers());
             if (!read_label(w, 5, "cue", label, problem)) return fail(line_no, problem);
             c.kind = static_cast<int>(kind);
             c.label = s.keep_label(label);
@@ -365,7 +383,7 @@ std::string format_script(const player_tables& tables, int schedule_count) {
         "# The show's tables: one entry a line, times in seconds of show time.\n"
         "# schedule EFFECT START                   " + effect_names() + "; none: end of the show, then the guard\n"
         "# sync     TIME \"LABEL\"\n"
-        "# cue      TIME VALUE SPEED KIND \"LABEL\"  KIND: -1 fall, 1 rise, 2 flash, 3 lay out, 0 hold\n";
+        "# cue      TIME VALUE SPEED KIND \"LABEL\"  KIND: " + cue_kind_names() + "\n";
     for (int i = 0; i < schedule_count; ++i) out += schedule_text(tables.schedule[i]) + "\n";
     for (int i = 0; i < tables.sync_count; ++i) out += sync_text(tables.sync_events[i]) + "\n";
     for (int i = 0; i < tables.cue_count; ++i) out += cue_text(tables.cues[i]) + "\n";
@@ -374,7 +392,7 @@ std::string format_script(const player_tables& tables, int schedule_count) {
 
 std::string format_script(const show_script& script) {
     if (script.source.empty())
-        return format_script(const_cast<show_script&>(script).tables(), static_cast<int>(script.schedule.size()));
+        return format_script(script.tables(), static_cast<int>(script.schedule.size()));
     const int n = static_cast<int>(script.source.size());
     std::string line_end = "\n";  // for added lines: the file's own
     for (const show_script::source_line& l : script.source)

@@ -59,7 +59,7 @@ public:
     show_script& operator=(const show_script&) = delete;
 
     // Valid while this script lives and its tables are not changed.
-    player_tables tables();
+    player_tables tables() const;
     // Keeps a copy of the text for the life of the script; the copy's address.
     const char* keep_label(const std::string& text);
 

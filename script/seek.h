@@ -14,6 +14,9 @@ constexpr double MAX_SHOW_TIME = 100000.0;
 
 // The frame grid: frame j of a run at fps frames per second is drawn at show
 // time j / fps.
+// The grid's own rate: the one a run from 0 is drawn at, and seeks, stills,
+// edits and the page's editor step by (show_capture's default --fps).
+constexpr int FRAME_GRID_FPS = 60;
 double frame_time(long frame, int fps);
 // The first frame drawn at or after show time t (t on the grid, give or take
 // rounding, is that frame).

@@ -18,7 +18,7 @@ struct overlay_cue {
     double time;
     double value;
     double speed;
-    int kind;  // -1 fall to value, 1 rise to value, 2 flash and fall, 3 lay out and freeze, 0 hold
+    int kind;  // -1 fall to value, 1 rise to value, 2 flash and fall, 3 lay out and freeze, 0 hold (cue_kind.h)
     const char* label;
 };
 

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <sstream>
 #include <utility>
 
 #include "script/effect.h"
@@ -36,7 +34,9 @@ int table_size(const show_script& s, timeline_lane lane) {
 
 bool valid(const show_script& s, timeline_item item) { return item.index >= 0 && item.index < table_size(s, item.lane); }
 
-double& time_of(show_script& s, timeline_item item) {
+// The item's time: to change in a show_script, to read in a const one.
+template <class Script>
+auto& time_of(Script& s, timeline_item item) {
     switch (item.lane) {
     case timeline_lane::schedule: return s.schedule[item.index].start;
     case timeline_lane::sync: return s.sync_events[item.index].time;
@@ -44,8 +44,6 @@ double& time_of(show_script& s, timeline_item item) {
     }
     return s.cues[item.index].time;
 }
-
-double time_of(const show_script& s, timeline_item item) { return time_of(const_cast<show_script&>(s), item); }
 
 const char* table_name(timeline_lane lane) {
     static const char* const tables[] = {"schedule", "sync", "cue"};
@@ -107,37 +105,6 @@ bool same_tables(const show_script& a, const show_script& b) {
     return true;
 }
 
-void json_string(std::string& out, const std::string& text) {
-    out += '"';
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-}
-
-void json_number(std::string& out, double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    out += text;
-}
-
-// {"index": I, "effect": "E", "what": "W" (the object left open for more fields).
-void json_reaction(std::string& out, const sync_reaction& r) {
-    out += "{\"index\": " + std::to_string(r.index) + ", \"effect\": ";
-    json_string(out, r.effect);
-    out += ", \"what\": ";
-    json_string(out, r.what);
-}
-
 }  // namespace
 
 const std::vector<sync_reaction>& sync_reactions() {
@@ -167,7 +134,7 @@ std::vector<reaction_shift> reaction_shifts(const show_script& before, const sho
 std::vector<float> veil_levels(const show_script& script, int fps) {
     // An overlay without bars: its level follows the cues as the show's does.
     frame_overlay veil;
-    const player_tables tables = const_cast<show_script&>(script).tables();
+    const player_tables tables = script.tables();
     const double end = show_end_time(tables);
     std::vector<float> levels;
     int cue = 0;
@@ -178,55 +145,6 @@ std::vector<float> veil_levels(const show_script& script, int fps) {
         levels.push_back(veil.level);
     }
     return levels;
-}
-
-std::string veil_levels_json(const std::vector<float>& levels) {
-    std::string out = "[";
-    char text[24];
-    for (float v : levels) {
-        std::snprintf(text, sizeof text, out.size() > 1 ? ",%.4g" : "%.4g", static_cast<double>(v));
-        out += text;
-    }
-    return out + "]";
-}
-
-std::string json_text(const std::string& text) {
-    std::string out;
-    json_string(out, text);
-    return out;
-}
-
-std::string reaction_shifts_json(const std::vector<reaction_shift>& shifts) {
-    std::string out = "[";
-    for (const reaction_shift& s : shifts) {
-        if (out.size() > 1) out += ", ";
-        json_reaction(out, s.reaction);
-        out += ", \"from\": ";
-        json_number(out, s.from);
-        out += ", \"to\": ";
-        json_number(out, s.to);
-        out += "}";
-    }
-    return out + "]";
-}
-
-bool parse_tempo(const std::string& text, double& beats_per_minute, std::string& problem) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        char* end = nullptr;
-        const double v = std::strtod(line.c_str() + first, &end);
-        if (end == line.c_str() + first || !(v >= 20.0 && v <= 400.0)) {
-            problem = "'" + line + "' is not a tempo from 20 to 400 beats a minute";
-            return false;
-        }
-        beats_per_minute = v;
-        return true;
-    }
-    problem = "no tempo in the file";
-    return false;
 }
 
 timeline_edit::timeline_edit(const std::string& name) : script_(builtin_script()), name_(name) {
@@ -269,7 +187,7 @@ double timeline_edit::snap(double t, const snap_rule& rule, timeline_lane lane) 
         }
     }
     if (best >= 0.0) return best;
-    const int fps = rule.fps > 0 ? rule.fps : 60;
+    const int fps = rule.fps > 0 ? rule.fps : FRAME_GRID_FPS;
     return frame_time(std::lround(t * fps), fps);
 }
 
@@ -324,7 +242,7 @@ bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item 
     show_script from;
     if (!parse_script(base(true), name_, from, error)) return false;
     if (!valid(from, anchor)) return no_such_item(anchor, error);
-    const double gap = 1.0 / (rule.fps > 0 ? rule.fps : 60);
+    const double gap = 1.0 / (rule.fps > 0 ? rule.fps : FRAME_GRID_FPS);
     const selection sel(from, items);
     double dt = snap(to, rule, anchor.lane) - time_of(from, anchor);
     // The amount is cut where an item would come within a frame of an item
@@ -345,7 +263,7 @@ bool timeline_edit::move(const std::vector<timeline_item>& items, timeline_item 
         }
     }
     dt = std::min(std::max(dt, std::min(lo, 0.0)), std::max(hi, 0.0));
-    const int fps = rule.fps > 0 ? rule.fps : 60;
+    const int fps = rule.fps > 0 ? rule.fps : FRAME_GRID_FPS;
     const double anchor_to = time_of(from, anchor) + dt;
     return edit(
         [&](show_script& s, std::string&) {
@@ -466,7 +384,7 @@ void removed_line(std::vector<int>& lines, int at) {
 
 bool insert_item(show_script& s, timeline_lane lane, double t, std::string& problem,
                  const std::string& named = "") {
-    t = on_grid(t, 60);
+    t = on_grid(t, FRAME_GRID_FPS);
     auto later = [t](double x) { return x > t; };
     if (lane == timeline_lane::sync) {
         auto at = std::find_if(s.sync_events.begin(), s.sync_events.end(),
@@ -579,48 +497,4 @@ bool timeline_edit::redo() {
     ++at_;
     group_started_ = false;
     return parse_script(history_[at_], name_, script_, error);
-}
-
-std::string timeline_edit::json() const {
-    std::string out = "{\"name\": ";
-    json_string(out, name_);
-    out += ", \"end\": ";
-    json_number(out, show_end_time(const_cast<show_script&>(script_).tables()));
-    out += ", \"undo\": " + std::to_string(undo_levels()) + ", \"redo\": " + std::to_string(redo_levels());
-    out += ", \"schedule\": [";
-    for (size_t i = 0; i < script_.schedule.size(); ++i) {
-        out += i ? ", {\"effect\": " : "{\"effect\": ";
-        json_string(out, script_effect_name(script_.schedule[i].effect));
-        out += ", \"start\": ";
-        json_number(out, script_.schedule[i].start);
-        out += "}";
-    }
-    out += "], \"sync\": [";
-    for (size_t i = 0; i < script_.sync_events.size(); ++i) {
-        out += i ? ", {\"time\": " : "{\"time\": ";
-        json_number(out, script_.sync_events[i].time);
-        out += ", \"label\": ";
-        json_string(out, script_.sync_events[i].label);
-        out += "}";
-    }
-    out += "], \"cues\": [";
-    for (size_t i = 0; i < script_.cues.size(); ++i) {
-        const overlay_cue& c = script_.cues[i];
-        out += i ? ", {\"time\": " : "{\"time\": ";
-        json_number(out, c.time);
-        out += ", \"value\": ";
-        json_number(out, c.value);
-        out += ", \"speed\": ";
-        json_number(out, c.speed);
-        out += ", \"kind\": " + std::to_string(c.kind) + ", \"label\": ";
-        json_string(out, c.label);
-        out += "}";
-    }
-    out += "], \"reactions\": [";
-    for (const sync_reaction& r : sync_reactions()) {
-        if (&r != &sync_reactions().front()) out += ", ";
-        json_reaction(out, r);
-        out += "}";
-    }
-    return out + "]}";
 }

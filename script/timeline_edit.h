@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "script/script_file.h"
+#include "script/seek.h"
 
 enum class timeline_lane { schedule = 0, sync = 1, cue = 2 };
 
@@ -24,7 +25,7 @@ struct timeline_item {
 // off, as given.
 struct snap_rule {
     bool on = true;
-    int fps = 60;
+    int fps = FRAME_GRID_FPS;
     double beats_per_minute = 0.0;  // 0: no beats
     double reach = 0.0;
     double playhead = -1.0;  // below 0: none
@@ -45,10 +46,6 @@ struct reaction_shift {
     sync_reaction reaction;
     double from, to;
 };
-
-// The tempo of the data pack's music: the first number of the text (after
-// '#' comment lines), from 20 to 400 beats a minute; false with the problem.
-bool parse_tempo(const std::string& text, double& beats_per_minute, std::string& problem);
 
 // One item's fields as a form gives them: the time, and the label (sync
 // events, cues), the effect (schedule entries) or the value, speed and kind (cues).
@@ -113,10 +110,6 @@ public:
     int undo_levels() const { return at_; }
     int redo_levels() const { return static_cast<int>(history_.size()) - 1 - at_; }
 
-    // The tables, the file's name, the undo and redo levels and the effects'
-    // reactions as JSON, for the page.
-    std::string json() const;
-
 private:
     show_script script_;
     std::string name_;
@@ -137,11 +130,6 @@ private:
 
 // Reaction moments that differ between two sets of tables.
 std::vector<reaction_shift> reaction_shifts(const show_script& before, const show_script& after);
-std::string reaction_shifts_json(const std::vector<reaction_shift>& shifts);
 // The veil's level at each frame of a run at fps frames per second, from 0 to
 // the end of the show, as the frame overlay steps it under the cues.
 std::vector<float> veil_levels(const show_script& script, int fps);
-std::string veil_levels_json(const std::vector<float>& levels);
-
-// Text as a JSON string, quotes included.
-std::string json_text(const std::string& text);

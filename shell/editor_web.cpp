@@ -1,6 +1,7 @@
 // The show's editor in the page (index.html?edit=1): the page's hands on the
-// timeline model (script/timeline_edit.h) and on the show, which runs in
-// rehearsal, paused at the playhead. After each edit the tables are written
+// timeline model (script/timeline_edit.h, its JSON and the tempo in
+// shell/editor_answers.h) and on the show, which runs in rehearsal, paused
+// at the playhead. After each edit the tables are written
 // into the page's file system under the file's name and played as a script
 // dropped on a rehearsing page is: the show stands at the same time under
 // them, the frame there redrawn. Each answer lives until the next call.
@@ -17,7 +18,10 @@
 #include "platform/read_file.h"
 #include "script/cursors.h"
 #include "script/effect_registry.h"
+#include "script/seek.h"
 #include "script/timeline_edit.h"
+#include "shell/editor_answers.h"
+#include "shell/json_writer.h"
 #include "shell/rehearsal.h"
 #include "shell/shell.h"
 
@@ -71,21 +75,24 @@ const char* edited(bool ok, const std::string& before, const std::string& error)
 
 extern "C" {
 
-// The tables, the file's name, undo and redo levels and the reactions (JSON).
-EMSCRIPTEN_KEEPALIVE const char* web_edit_tables() { return answer(g_edit.json()); }
+// The tables, the file's name, undo and redo levels, the reactions, the frame
+// grid's rate and the cue kinds (JSON).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_tables() { return answer(edit_tables_json(g_edit)); }
 
 // The show's effects in their order, each with what it shows (script/effect_registry.h):
 // [{"name": "efekt_01", "shows": "..."}, ...] (JSON).
 EMSCRIPTEN_KEEPALIVE const char* web_edit_effects() {
-    std::string out = "[";
+    json_writer out;
+    out.begin_array();
     for (const registered_effect& e : registered_effects())
-        out += (out.size() > 1 ? ", {\"name\": " : "{\"name\": ") + json_text(e.name) + ", \"shows\": " +
-               json_text(e.shows) + "}";
-    return answer(out + "]");
+        out.begin_object().key("name").value(e.name).key("shows").value(e.shows).end_object();
+    return answer(out.end_array().text());
 }
 
-// The veil's level at each frame (60 a second) under the tables in use (JSON).
-EMSCRIPTEN_KEEPALIVE const char* web_edit_veil() { return answer(veil_levels_json(veil_levels(g_edit.script(), 60))); }
+// The veil's level at each frame of the frame grid under the tables in use (JSON).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_veil() {
+    return answer(veil_levels_json(veil_levels(g_edit.script(), FRAME_GRID_FPS)));
+}
 
 // The file to save.
 EMSCRIPTEN_KEEPALIVE const char* web_edit_text() { return g_edit.text().c_str(); }
@@ -185,14 +192,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_edit_insert_shifts(int lane, double t) {
     std::vector<reaction_shift> shifts;
     std::string error;
     g_edit.insert_shifts(lane_of(lane), t, shifts, error);
-    return answer("{\"error\": " + json_text(error) + ", \"shifts\": " + reaction_shifts_json(shifts) + "}");
+    return answer(shifts_json(error, shifts));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_edit_remove_shifts(const char* items) {
     std::vector<reaction_shift> shifts;
     std::string error;
     g_edit.remove_shifts(items_of(items), shifts, error);
-    return answer("{\"error\": " + json_text(error) + ", \"shifts\": " + reaction_shifts_json(shifts) + "}");
+    return answer(shifts_json(error, shifts));
 }
 
 // A drag begins (1) or ends (0): its moves undo as one.

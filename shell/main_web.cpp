@@ -23,6 +23,7 @@
 #include "script/seek.h"
 #include "script/show_tables.h"
 #include "script/variant.h"
+#include "shell/json_writer.h"
 #include "shell/option_reader.h"
 #include "shell/option_values.h"
 #include "shell/rehearsal.h"
@@ -30,8 +31,6 @@
 #include "shell/show_session.h"
 
 namespace {
-
-constexpr int kStillFps = 60;
 
 void show_ended(int status) {
     EM_ASM({ if (Module.showEnded) Module.showEnded($0); }, status);
@@ -147,12 +146,12 @@ bool open_show(const page_options& o) {
 int run_still(const page_options& o) {
     if (!open_show(o)) return 1;
     // The still is the first frame at or after `at`, up to a frame later.
-    const double stop = o.at + 1.0 / kStillFps;
+    const double stop = o.at + 1.0 / FRAME_GRID_FPS;
     show_run run;
-    const long first = run.start_at(o.start, kStillFps);
+    const long first = run.start_at(o.start, FRAME_GRID_FPS);
     bool reached = false;
     for (long k = first;; ++k) {
-        const double t = frame_time(k, kStillFps);
+        const double t = frame_time(k, FRAME_GRID_FPS);
         if (t >= stop) break;
         if (run.step(t, present_on_canvas) == FRAME_SHOW_OVER) break;
         if (t + 1e-9 >= o.at) {
@@ -190,12 +189,12 @@ window_timing time_window(double from, double to) {
     std::vector<double> frame_ms;
     show_rewind();
     show_run run;
-    run.start_at(from, kStillFps);
+    run.start_at(from, FRAME_GRID_FPS);
     EM_ASM({ if (Module.glCount) Module.glCount.reset(); });
     const unsigned long asked = glff_legacy_draws();
     const double t0 = emscripten_get_now();
     for (long k = 0;; ++k) {
-        const double t = from + static_cast<double>(k) / kStillFps;
+        const double t = from + static_cast<double>(k) / FRAME_GRID_FPS;
         if (t >= to) break;
         const double before = emscripten_get_now();
         run.step(t, present_on_canvas);
@@ -231,7 +230,7 @@ int run_bench(const page_options& o) {
         emscripten_set_canvas_element_size("#canvas", width / o.bench_scale, height / o.bench_scale);
     }
     if (!open_show(o)) return 1;
-    show_warm_up(kStillFps);  // as the page does before it plays
+    show_warm_up(FRAME_GRID_FPS);  // as the page does before it plays
     std::string report;
     // Each window twice, each time from the show replayed to the window's
     // start (as a seek does), so the frames are the run's own: first as the
@@ -329,17 +328,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_play_script(const char* path) {
 // "{}" when not rehearsing.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_rehearsal_state() {
     if (!rehearsing()) return "{}";
-    std::string error;
-    for (char c : rehearsal_script_error()) {
-        if (c == '"' || c == '\\') error += '\\';
-        error += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-    char text[160];
-    std::snprintf(text, sizeof text, "{\"time\": %.17g, \"frame\": %.17g, \"paused\": %s, \"looping\": %s, ",
-                  rehearsal_time(), rehearsal_frame_time(), rehearsal_paused() ? "true" : "false",
-                  rehearsal_looping() ? "true" : "false");
-    g_answer = text;
-    g_answer += std::string("\"hud\": ") + (rehearsal_hud_shown() ? "true" : "false") +
-                ", \"font\": " + (rehearsal_has_font() ? "true" : "false") + ", \"error\": \"" + error + "\"}";
+    json_writer out;
+    out.begin_object().key("time").value(rehearsal_time()).key("frame").value(rehearsal_frame_time());
+    out.key("paused").value(rehearsal_paused()).key("looping").value(rehearsal_looping());
+    out.key("hud").value(rehearsal_hud_shown()).key("font").value(rehearsal_has_font());
+    out.key("error").value(rehearsal_script_error()).end_object();
+    g_answer = out.text();
     return g_answer.c_str();
 }

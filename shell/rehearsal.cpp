@@ -125,7 +125,7 @@ void rehearsal_begin(const rehearsal_config& config, double start) {
     g = state{};
     g.on = true;
     g.config = config;
-    if (g.config.fps <= 0) g.config.fps = 60;
+    if (g.config.fps <= 0) g.config.fps = FRAME_GRID_FPS;
     g.fps_since = platform::counter();
     // The watch starts from the file as it is now. One saved while the show started
     // up holds other tables than those read at the start: it is read at the first check.

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "script/seek.h"
 
 class show_script;
 
 struct rehearsal_config {
-    int fps = 60;                      // the frame grid seeks land on
+    int fps = FRAME_GRID_FPS;          // the frame grid seeks land on
     platform::audio_handle music = 0;  // follows pauses and seeks; 0: no music
     std::string script_path;           // read again when it changes; empty: none
     show_script* script = nullptr;     // the tables in use, replaced by a good reload

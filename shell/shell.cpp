@@ -39,9 +39,6 @@ double show_time() { return rehearsing() ? rehearsal_time() : show_clock_seconds
 // What the player adds to show time so a frame is drawn for when it is seen.
 present_lead g_lead;
 
-// The frame rate the real-time programs replay at to reach --start.
-constexpr int REPLAY_FPS = 60;
-
 // The tables read with --script (kept for the whole run: the player plays them).
 show_script g_script;
 
@@ -270,7 +267,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     setup.program_path = argc > 0 ? argv[0] : nullptr;
     setup.seeded = opt.seeded;
     setup.seed = opt.seed;
-    setup.warm_up_fps = g_warm_up ? REPLAY_FPS : 0;
+    setup.warm_up_fps = g_warm_up ? FRAME_GRID_FPS : 0;
 
     // The window system.
     std::string reason;
@@ -315,7 +312,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     // A later start replays the show up to it, so it looks as a run from 0 would.
     g_run = show_run();
     g_lead = present_lead();
-    if (opt.start > 0.0 && !opt.rehearse) g_run.start_at(opt.start, REPLAY_FPS);
+    if (opt.start > 0.0 && !opt.rehearse) g_run.start_at(opt.start, FRAME_GRID_FPS);
 
     // The music: the audio layer, its device, the file as a stream or else a module.
     if (platform::audio_version() != platform::AUDIO_VERSION) {
@@ -347,7 +344,7 @@ int shell_start(const shell_settings& settings, int argc, char** argv) {
     show_clock.reset();
     if (opt.rehearse) {
         rehearsal_config rc;
-        rc.fps = REPLAY_FPS;
+        rc.fps = FRAME_GRID_FPS;
         rc.music = music;
         rc.script = &g_script;  // a script handed over later goes here too
         if (opt.script) rc.script_path = opt.script;
@@ -399,7 +396,7 @@ bool shell_play_script(const char* path, std::string& error) {
     show_rewind();
     g_run = show_run();
     g_lead.restart();
-    if (g_start_offset > 0.0) g_run.start_at(g_start_offset, REPLAY_FPS);
+    if (g_start_offset > 0.0) g_run.start_at(g_start_offset, FRAME_GRID_FPS);
     platform::audio_play_from(g_music, g_start_offset);
     show_clock.reset();
     std::cout << "Script: playing " << path << " from " << g_start_offset << std::endl;

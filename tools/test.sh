@@ -73,7 +73,9 @@ bash tools/web.sh --no-serve
 section "web tests (headless Chromium)"
 bash tools/install_deps.sh browser
 cmake -S . -B "$build" -DSHOW_WEB_TESTS=ON
-(cd "$build" && ctest --output-on-failure --timeout 1500 -L web)
+# Two at a time: much of each test is a browser starting and waiting on its
+# page, so they overlap well (each serves on a port of its own).
+(cd "$build" && ctest --output-on-failure -j 2 --timeout 1500 -L web)
 
 # Sanitizers: the data pack is not generated again, the first build's is used.
 # The test programs of this build run the GL driver without threads of its

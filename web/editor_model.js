@@ -6,10 +6,10 @@
 // here. The other parts reach the model through E, the editor they share.
 var EditorModel = (function () {
   'use strict';
-  var FPS = 60;
+  var FPS;  // the show's frame grid, frames a second: from its tables (refresh)
   var SNAP_PX = 8;  // beats and other lanes' items catch a dragged time this close
   var LANES = ['schedule', 'sync', 'cue'];  // table numbers of the wasm side
-  var KIND = { '-1': 'fall', '0': 'hold', '1': 'rise', '2': 'flash', '3': 'lay out' };
+  var KIND = {};  // the cue kinds' names by number: from the show's tables (refresh)
 
   // show: the page's services (editor.js lists them).
   function create(E, show) {
@@ -27,6 +27,8 @@ var EditorModel = (function () {
 
     function refresh() {
       ed.tables = JSON.parse(str('web_edit_tables'));
+      FPS = E.FPS = ed.tables.frame_rate;
+      ed.tables.cue_kinds.forEach(function (k) { KIND[k.kind] = k.name; });
       ed.veil = JSON.parse(str('web_edit_veil'));
       ed.end = ed.tables.end;
       for (var key in ed.selection) {
@@ -238,7 +240,6 @@ var EditorModel = (function () {
     }
 
     E.state = ed;
-    E.FPS = FPS;
     E.LANES = LANES;
     E.KIND = KIND;
     E.str = str;

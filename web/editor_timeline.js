@@ -82,7 +82,7 @@ var EditorTimeline = (function () {
     }
 
     function niceStep(minSeconds) {
-      var steps = [1 / 60, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
+      var steps = [1 / E.FPS, 0.1, 0.25, 0.5, 1, 2, 5, 10, 15, 30];
       for (var i = 0; i < steps.length; ++i) if (steps[i] >= minSeconds) return steps[i];
       return 60;
     }

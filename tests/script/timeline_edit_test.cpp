@@ -383,26 +383,6 @@ TEST(TimelineEditTest, ALoadedFileReplacesTablesAndHistoryOnlyWhenItReads) {
     EXPECT_EQ(error, "mine.script:6: cue value 11 lies outside 0 to 10");
 }
 
-TEST(TimelineEditTest, TheTempoFileGivesBeatsAMinute) {
-    struct tempo_case {
-        const char* text;
-        bool ok;
-        double bpm;
-    };
-    const tempo_case cases[] = {
-        {"150\n", true, 150.0},       {"# beats a minute\n\n  128.5\r\n", true, 128.5},
-        {"", false, 0.0},             {"fast\n", false, 0.0},
-        {"1000\n", false, 0.0},       {"0\n", false, 0.0},
-    };
-    for (const tempo_case& c : cases) {
-        double bpm = 0.0;
-        std::string problem;
-        EXPECT_EQ(parse_tempo(c.text, bpm, problem), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(bpm, c.bpm) << c.text;
-        else EXPECT_FALSE(problem.empty()) << c.text;
-    }
-}
-
 TEST(TimelineEditTest, TheVeilCurveFollowsTheCues) {
     timeline_edit e;
     std::vector<float> v = veil_levels(e.script(), 60);

@@ -238,6 +238,11 @@ def label_edit(ed, files):
     opened = ed.js("!!document.getElementById('f-label')")
     if not ed.check(bool(opened), "a double-click on a cue key opens its form"):
         return
+    # The kinds and the frame grid come from the show's own tables.
+    kinds = ed.js("Array.prototype.map.call(document.getElementById('f-kind').options, "
+                  "function (o) { return o.text; }).join(', ')")
+    ed.check(kinds == "-1 fall, 1 rise, 2 flash, 3 lay out, 0 hold" and ed.js("editor.state.tables.frame_rate") == FPS,
+             "the form names the show's cue kinds (%s), the page steps by its frame grid" % kinds)
     ed.js("document.getElementById('f-label').value = ''")
     ed.js("document.getElementById('f-label').focus()")
     ed.type_text(label)
