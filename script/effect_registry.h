@@ -13,6 +13,7 @@ struct registered_effect {
     const char* name;   // as script files name it: "efekt_01" ...
     EFEKT* effect;      // the one static instance
     ogl_scene** scene;  // where show_init hands it the scene; null: it takes none
+    const char* shows;  // what it shows, in two to four plain words: the editor names it by this beside its name
 };
 
 struct effect_registry {

@@ -1,6 +1,7 @@
 // The registry of the show's effects: each name is its instance's class and
 // reads and writes through the script file as that instance, the scene goes
-// to the fly-throughs, and the built-in schedule plays every effect once.
+// to the fly-throughs, each says what it shows, and the built-in schedule
+// plays every effect once.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,29 @@ TEST(EffectRegistryTest, TheFlyThroughsAndOnlyThemTakeTheScene) {
         flights += flight != nullptr;
     }
     EXPECT_EQ(flights, 5);
+}
+
+// What each effect shows, as the editor names it: two to four plain words
+// (lower-case letters, hyphens), one phrase to an effect.
+TEST(EffectRegistryTest, EachEffectSaysWhatItShowsInAFewPlainWords) {
+    std::set<std::string> said;
+    for (const registered_effect& e : registered_effects()) {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(e.shows, nullptr);
+        const std::string shows = e.shows;
+        int words = 0;
+        bool plain = !shows.empty() && shows.front() != ' ' && shows.back() != ' ';
+        for (size_t i = 0; i < shows.size(); ++i) {
+            const char c = shows[i];
+            if (c == ' ') plain = plain && shows[i + 1] != ' ';
+            else plain = plain && ((c >= 'a' && c <= 'z') || c == '-');
+            words += c != ' ' && (i == 0 || shows[i - 1] == ' ');
+        }
+        EXPECT_TRUE(plain) << "'" << shows << "'";
+        EXPECT_GE(words, 2) << shows;
+        EXPECT_LE(words, 4) << shows;
+        EXPECT_TRUE(said.insert(shows).second) << "said twice: " << shows;
+    }
 }
 
 // Every name of the built-in schedule resolves: it plays each registered

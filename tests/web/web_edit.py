@@ -16,6 +16,9 @@ and keys through the DevTools protocol; the saved file is the oracle:
 - Insert on the sync lane shows the reactions it shifts before it is made;
 - a drag on the ruler scrubs: the playhead follows the pointer to the frame
   and the canvas is the page's own still there; a Shift-drag sets the loop;
+- a scrub is heard: grains of the music at the frame under the moving
+  pointer, at most two at once; none for a click, a still pointer or a
+  playing show;
 - the wheel and Shift+wheel pan the view by the wheel's pixels;
 - the open button's file dialog: a bad file is refused with its line, a good
   one replaces the tables;
@@ -30,6 +33,7 @@ import argparse
 import json
 import math
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -43,7 +47,8 @@ from web_stills import serve_site  # noqa: E402
 SEED = 7
 FPS = 60
 ALT, CTRL, SHIFT = 1, 2, 8
-PAGE_FILES = ("index.html", "show.js", "show.wasm", "show.data", "editor.js", "editor_file.js", "editor.css")
+PAGE_FILES = ("index.html", "show.js", "show.wasm", "show.data", "editor.js", "editor_model.js", "editor_panel.js",
+              "editor_timeline.js", "editor_input.js", "editor_file.js", "editor_scrub.js", "editor.css")
 
 
 def number(v):
@@ -288,6 +293,53 @@ def landed(ed, px):
     return math.ceil(ed.js("editor.t(%r)" % px) * FPS - 1e-6) / FPS
 
 
+def scrub_sound(ed):
+    """The music heard while the playhead is dragged on the ruler: grains of it (window.__scrubGrains,
+    the page's log of each grain's place in the music) at the frame under the pointer, as it moves,
+    no more than two at once; none for a plain click, none while the pointer stands, none while the
+    show plays (its music is heard then)."""
+    ed.check(bool(wait_for(lambda: ed.js("!!editor.state.peaks"), 60, ed.dt)), "the music is decoded")
+    y = ed.lane_y("ruler", 12)
+    grains = "window.__scrubGrains"
+    ed.js(grains + ".length = 0")
+    ed.click(round(ed.x(12.0)), y)
+    ed.dt.pump(0.3)
+    ed.check(ed.js(grains + ".length") == 0 and abs(ed.view()["frame"] - landed(ed, round(ed.x(12.0)))) < 1e-9,
+             "a plain click on the ruler moves the playhead and plays no grain (%d)" % ed.js(grains + ".length"))
+    # Pressed at 20 s, moved right a step at a time to 30 s, each step given time to be heard.
+    x0, x1, steps = round(ed.x(20.0)), round(ed.x(30.0)), 12
+    ed.mouse("mousePressed", x0, y)
+    heard, wrong = [], []
+    for k in range(1, steps + 1):
+        px = x0 + round((x1 - x0) * k / steps)
+        before = ed.js(grains + ".length")
+        ed.mouse("mouseMoved", px, y)
+        ed.dt.pump(0.12)
+        new = ed.js(grains + ".slice(%d)" % before)
+        for g in new:
+            heard.append(g)
+            if abs(g["at"] - landed(ed, px)) > 1e-9:
+                wrong.append((round(g["at"], 4), round(landed(ed, px), 4)))
+    ed.dt.pump(0.4)  # the pointer stands, still pressed
+    still = ed.js(grains + ".length") - len(heard)
+    ed.mouse("mouseReleased", x1, y, buttons=0)
+    places = [g["at"] for g in heard]
+    ed.check(len(heard) >= steps // 2 and not wrong and places == sorted(places) and
+             places[0] > landed(ed, x0) and places[-1] <= landed(ed, x1) and max(g["flight"] for g in heard) <= 2 and still == 0,
+             "a drag on the ruler from 20 to 30 s in %d steps: %d grains at the frame under the pointer, in order "
+             "(%s .. %s), at most %d at once, %d while the pointer stood; off the pointer: %s"
+             % (steps, len(heard), places[0] if places else "-", places[-1] if places else "-",
+                max([g["flight"] for g in heard] or [0]), still, wrong))
+    # Playing, a drag moves the music itself: no grain over it.
+    ed.key(" ", "Space", 32, text=" ")
+    ed.js(grains + ".length = 0")
+    ed.drag(round(ed.x(40.0)), y, round(ed.x(45.0)) - round(ed.x(40.0)), steps=6)
+    playing = ed.js("editor.state.playing")
+    ed.key(" ", "Space", 32, text=" ")
+    ed.check(playing and ed.js(grains + ".length") == 0, "a drag on the ruler while the show plays: no grain (%d)"
+             % ed.js(grains + ".length"))
+
+
 def ruler_wheel_open(ed, dt, tmp):
     """The ruler (scrub and loop), the wheel's pan, the schedule form's effect and the open button, on
     the show's own tables. Returns the time and the canvas where the scrub landed."""
@@ -336,12 +388,17 @@ def ruler_wheel_open(ed, dt, tmp):
         ed.double_click(ed.x(at), ed.lane_y("schedule", 20))
         if not ed.js("!!document.getElementById('f-effect')"):
             return False
+        named.append(ed.js("[].map.call(document.getElementById('f-effect').options, function (o) "
+                           "{ return o.textContent; })"))
         ed.key("Tab", "Tab", 9)  # from the time field to the effect
         ed.key("ArrowDown", "ArrowDown", 40)
         ed.key("Enter", "Enter", 13, text="\r")
         return True
+    named = []
     before = ed.text()
     opened = choose_next_effect(31.0)
+    ed.check(named and len(named[0]) == 12 and named[0][3] == "efekt_04 \u00b7 park and tree" and
+             named[0][-1] == "none", "the form's effect choices are named for what they show: %s" % named)
     ed.check(opened and "efekt_05 is scheduled twice" in ed.js("editor.message()") and ed.text() == before,
              "efekt_05 chosen for efekt_04 while it plays at 36 s: refused ('%s'), the file as it was"
              % ed.js("editor.message()"))
@@ -440,6 +497,12 @@ def main():
                      "the editor holds the show's tables (%d lines)" % original.count("\n"))
             ed.check(ed.js("editor.state.bpm") == 150, "the data pack's tempo: %s beats a minute"
                      % ed.js("editor.state.bpm"))
+            # The schedule lane names each effect for what it shows, as the effect itself says.
+            labels = ed.js("editor.scheduleLabels()")
+            ed.check(len(labels) == 11 and len(set(labels)) == 11 and "efekt_04 \u00b7 park and tree" in labels and
+                     all(re.fullmatch(r"efekt_%02d \u00b7 [a-z-]+( [a-z-]+){1,3}" % (k + 1), label)
+                         for k, label in enumerate(labels)),
+                     "the schedule lane names the effects for what they show: %s" % labels)
 
             files = drags(ed, original)
             label_edit(ed, files)
@@ -500,7 +563,7 @@ def main():
             ed.key("Insert", "Insert", 45)
             shown = ed.js("getComputedStyle(document.getElementById('edit-confirm')).display !== 'none' && "
                           "document.getElementById('edit-confirm').textContent")
-            ed.check(bool(shown) and "sync 9 efekt_02: the fog opens  14.200 s \u2192 14.000 s" in shown and
+            ed.check(bool(shown) and "sync 9 efekt_02 \u00b7 rolling past houses: the fog opens  14.200 s \u2192 14.000 s" in shown and
                      ed.text() == edited, "Insert shows the reactions it shifts before it is made")
             ed.key("Enter", "Enter", 13, text="\r")
             ed.check(line_of(ed.text(), "sync 14 ") == 'sync 14 "new"', "Enter makes the insert")
@@ -545,6 +608,7 @@ def main():
                      % (frame, still))
 
             if ed.check(ed.open("edit=1&seed=%d" % SEED), "the editor starts again"):
+                scrub_sound(ed)
                 at, frame = ruler_wheel_open(ed, dt, tmp)
                 still = still_of(ed, dt, at)
                 ed.check(still is not None and still == frame,

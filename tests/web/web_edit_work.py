@@ -271,7 +271,8 @@ def forms_and_keys(ed):
     ed.go_to(37.0)
     ed.key("Insert", "Insert", 45)
     asked = ed.box()
-    ed.check("Insert which effect at 37.000 s?" in asked and "efekt_05" in asked and "efekt_06" in asked and
+    ed.check("Insert which effect at 37.000 s?" in asked and "efekt_05 \u00b7 white wall flash" in asked and
+             "efekt_06 \u00b7 fence and pylons" in asked and
              ed.choose("efekt_06") and line_of(ed.text(), "schedule efekt_06") == "schedule efekt_06 37",
              "Insert on the schedule offers the effects not scheduled: '%s'" % asked)
 
