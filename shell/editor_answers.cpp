@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "script/cue_kind.h"
+#include "script/effect_registry.h"
 #include "script/seek.h"
 #include "shell/json_writer.h"
 
@@ -62,6 +63,14 @@ std::string shifts_json(const std::string& error, const std::vector<reaction_shi
         out.key("from").value(s.from).key("to").value(s.to).end_object();
     }
     return out.end_array().end_object().text();
+}
+
+std::string effects_json() {
+    json_writer out;
+    out.begin_array();
+    for (const registered_effect& e : registered_effects())
+        out.begin_object().key("name").value(e.name).key("shows").value(e.shows).end_object();
+    return out.end_array().text();
 }
 
 std::string veil_levels_json(const std::vector<float>& levels) {

@@ -14,6 +14,9 @@
 std::string edit_tables_json(const timeline_edit& edit);
 // {"error": ERROR, "shifts": [...]}: what an insert or a removal would shift.
 std::string shifts_json(const std::string& error, const std::vector<reaction_shift>& shifts);
+// The show's effects in their order, each with what it shows
+// (script/effect_registry.h): [{"name": "efekt_01", "shows": "..."}, ...].
+std::string effects_json();
 // The veil's levels, to 4 significant digits (drawn, not kept).
 std::string veil_levels_json(const std::vector<float>& levels);
 

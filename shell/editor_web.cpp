@@ -17,11 +17,9 @@
 #include "platform/data_files.h"
 #include "platform/read_file.h"
 #include "script/cursors.h"
-#include "script/effect_registry.h"
 #include "script/seek.h"
 #include "script/timeline_edit.h"
 #include "shell/editor_answers.h"
-#include "shell/json_writer.h"
 #include "shell/rehearsal.h"
 #include "shell/shell.h"
 
@@ -79,15 +77,8 @@ extern "C" {
 // grid's rate and the cue kinds (JSON).
 EMSCRIPTEN_KEEPALIVE const char* web_edit_tables() { return answer(edit_tables_json(g_edit)); }
 
-// The show's effects in their order, each with what it shows (script/effect_registry.h):
-// [{"name": "efekt_01", "shows": "..."}, ...] (JSON).
-EMSCRIPTEN_KEEPALIVE const char* web_edit_effects() {
-    json_writer out;
-    out.begin_array();
-    for (const registered_effect& e : registered_effects())
-        out.begin_object().key("name").value(e.name).key("shows").value(e.shows).end_object();
-    return answer(out.end_array().text());
-}
+// The show's effects in their order, each with what it shows (JSON).
+EMSCRIPTEN_KEEPALIVE const char* web_edit_effects() { return answer(effects_json()); }
 
 // The veil's level at each frame of the frame grid under the tables in use (JSON).
 EMSCRIPTEN_KEEPALIVE const char* web_edit_veil() {
