@@ -199,7 +199,7 @@ int run_capture(const capture_options& o) {
         if (!o.png_dir.empty() && o.at.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%05ld.png", k);
-            ok = write_png(o.png_dir + name, frame) && ok;
+            ok = write_png(o.png_dir + name, frame, png_effort::fast) && ok;
         }
         while (next_still < o.at.size() && t + 1e-9 >= o.at[next_still]) {
             const std::string name = still_name(o.png_dir, o.at[next_still]);

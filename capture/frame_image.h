@@ -12,8 +12,13 @@ struct frame_image {
     uint8_t* row(int y) { return rgba.data() + static_cast<size_t>(y) * width * 4; }
 };
 
+// How hard a PNG writer works at making the file small. A frame sequence
+// (hundreds of files, read once by another tool) is written fast; stills and
+// sheets, which people keep, small.
+enum class png_effort { small, fast };
+
 // Writes an RGBA picture as an 8-bit RGB PNG; false with errno-style failure.
-bool write_png(const std::string& path, const frame_image& img);
+bool write_png(const std::string& path, const frame_image& img, png_effort effort = png_effort::small);
 
 // Box-filtered reduction of src into a width x height picture.
 frame_image scale_down(const frame_image& src, int width, int height);

@@ -5,7 +5,7 @@
 
 #include "capture/frame_image.h"
 
-bool write_png(const std::string& path, const frame_image& img) {
+bool write_png(const std::string& path, const frame_image& img, png_effort effort) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -18,6 +18,12 @@ bool write_png(const std::string& path, const frame_image& img) {
     png_init_io(png, f);
     png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (effort == png_effort::fast) {
+        // One filter and zlib's quickest level: about a quarter of the time
+        // of the default search, for files somewhat larger.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    }
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER);  // drop the alpha byte of each pixel
     for (int y = 0; y < img.height; ++y)

@@ -23,7 +23,8 @@ std::wstring wide(const std::string& s) {
 
 }  // namespace
 
-bool write_png(const std::string& path, const frame_image& img) {
+// WIC's encoder chooses its own effort: png_effort is not passed on.
+bool write_png(const std::string& path, const frame_image& img, png_effort) {
     if (img.width <= 0 || img.height <= 0) return false;
     platform::com_scope com;
     com_ptr<IWICImagingFactory> factory;

@@ -61,7 +61,10 @@ later_deps_ready() {
 }
 
 section "build (with the data pack)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1): what a failing test's backtrace needs, for about a
+# fifth less compiling than full debug information; the code is the same.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build "$build" -j "$jobs"
 section "tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE web)
@@ -129,16 +132,19 @@ if command -v clang++ >/dev/null 2>&1; then
   "$fuzz/tests/fuzz/fuzz_image_seeds" "$corpus/load_png" "$corpus/load_bmp" "$build/data"
   cp -r "$corpus/load_png" "$corpus/load_png_stb"
   section "fuzz runs"
-  for target in read_scene load_png load_png_stb load_bmp read_script; do
-    echo "-- fuzz_$target"
-    log=$fuzz/fuzz_$target.log
+  # Two targets at a time, one to a core; each prints its last two lines, or its whole log when it fails.
+  fuzz_one() {
+    local target=$1 log=$fuzz/fuzz_$1.log
     if ! ASAN_OPTIONS=detect_leaks=1 "$fuzz/tests/fuzz/fuzz_$target" "$corpus/$target" -runs=20000 -seed=1 \
       -malloc_limit_mb=64 -close_fd_mask=3 -artifact_prefix="$fuzz/crashes/${target}-" >"$log" 2>&1; then
-      cat "$log"
-      exit 1
+      printf -- '-- fuzz_%s failed\n%s\n' "$target" "$(cat "$log")"
+      return 1
     fi
-    tail -n 2 "$log"
-  done
+    printf -- '-- fuzz_%s\n%s\n' "$target" "$(tail -n 2 "$log")"
+  }
+  export -f fuzz_one
+  export fuzz corpus
+  printf '%s\n' read_scene load_png load_png_stb load_bmp read_script | xargs -P "$jobs" -I{} bash -c 'fuzz_one {}'
 else
   section "fuzz targets skipped: no clang++"
 fi

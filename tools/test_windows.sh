@@ -218,23 +218,32 @@ step "WIC and Media Foundation against libpng and libmpg123"
 bash tools/measure/windows_media_check.sh "$build" "$win" || fail "media decoders differ"
 
 step "the engine's tests under Wine"
-# One process per test, as ctest runs them natively (a test program's GL
-# context takes the size its first test asks for). Left out, with the reason:
+# One process per test suite, its tests in the order gtest runs them (ctest
+# keeps every test apart natively, so a test that leaves state behind for the
+# next is caught there). A Wine process takes about half a second to start:
+# one per test made this the stage's longest step. Left out, with the reason:
 # two files whose names differ only in case cannot both exist on Windows, and
 # the Windows build has no installed data folder (<prefix>/share/...).
 skip=(DataFilesTest.NamesResolveIgnoringCaseAndSeparator ProgramDataDir.BesideTheProgramThenTheInstalledFolder)
 mkdir -p "$stage/tests"
-run_one() {  # run_one PROGRAM TEST: "pass|fail PROGRAM TEST", the test's output in its log
-  local name log
+# run_suite PROGRAM SUITE TESTS: "pass|fail PROGRAM TEST" for each of the suite's
+# TESTS (colon-separated), from what gtest printed; the suite's output in its
+# log. A test with no result of its own (the program crashed or hung before
+# it) fails.
+run_suite() {
+  local name log test
   name=$(basename "$1" .exe)
-  log=$stage/tests/$name.$2.log
-  if (cd "$root/$win/tests" && wine_run "$log" 300 "$1" --gtest_filter="$2"); then
-    echo "pass $name $2"
-  else
-    echo "fail $name $2"
-  fi
+  log=$stage/tests/$name.${2//\//_}.log
+  (cd "$root/$win/tests" && wine_run "$log" 600 "$1" --gtest_filter="$3") || true
+  for test in ${3//:/ }; do
+    if grep -qE "^\[ +(OK|SKIPPED) \] $test( |\$)" "$log"; then
+      echo "pass $name $test"
+    else
+      echo "fail $name $test $log"
+    fi
+  done
 }
-export -f run_one wine_run
+export -f run_suite wine_run
 export stage root win
 for t in "$root/$win"/tests/test_*.exe; do
   (cd "$root/$win/tests" && timeout 60 wine "$t" --gtest_list_tests) | tr -d '\r' |
@@ -242,14 +251,19 @@ for t in "$root/$win"/tests/test_*.exe; do
 done | while read -r t test; do
   printf '%s\n' "${skip[@]}" | grep -qxF "$test" && echo "skip $(basename "$t" .exe) $test" >&2 && continue
   echo "$t $test"
-done 2>"$stage/tests/skipped.txt" | xargs -P 2 -n 2 bash -c 'run_one "$0" "$1"' >"$stage/tests/results.txt"
+done 2>"$stage/tests/skipped.txt" |
+  awk '{suite = $2; sub(/\.[^.]*$/, "", suite); key = $1 " " suite
+        if (!(key in tests)) order[n++] = key
+        tests[key] = (key in tests ? tests[key] ":" : "") $2}
+       END {for (i = 0; i < n; i++) print order[i], tests[order[i]]}' |
+  xargs -P 2 -n 3 bash -c 'run_suite "$0" "$1" "$2"' >"$stage/tests/results.txt"
 for name in $(awk '{print $2}' "$stage/tests/results.txt" "$stage/tests/skipped.txt" | sort -u); do
   echo "$name: $(grep -c "^pass $name " "$stage/tests/results.txt") passed," \
     "$(grep -c "^fail $name " "$stage/tests/results.txt") failed, $(grep -c "^skip $name " "$stage/tests/skipped.txt") left out"
 done
-while read -r _ name test; do
+while read -r _ name test log; do
   fail "$name: $test"
-  grep -A8 -E 'Failure|FAILED' "$stage/tests/$name.$test.log" | head -n 20
+  grep -A8 -E 'Failure|FAILED' "$log" | head -n 20
 done < <(grep '^fail ' "$stage/tests/results.txt")
 [ -s "$stage/tests/results.txt" ] || fail "no test of the Windows build ran"
 

@@ -120,9 +120,18 @@ void expect_onsets_on_landmarks(const decoded& d, double min_rise_db) {
     }
 }
 
-// The piece comes from the built data pack when it is newer than the generator
-// (the build made it), else the generator writes it into a scratch folder; the
-// module is always written (that takes no rendering). Each is decoded once.
+// A build that generates no data pack of its own (SHOW_DATA off: the
+// sanitizer build) is handed the pack another build made from these sources.
+#ifdef SHOW_PACK_HANDED_OVER
+constexpr bool PACK_HANDED_OVER = true;
+#else
+constexpr bool PACK_HANDED_OVER = false;
+#endif
+
+// The piece comes from the data pack when the build made it (newer than the
+// generator) or was handed it, else the generator writes it into a scratch
+// folder; same_bytes_on_every_run runs the generator either way. The module
+// is always written (that takes no rendering). Each is decoded once.
 class music_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -132,8 +141,10 @@ protected:
         fs::create_directories(module_folder_);
         const std::string pack = std::string(SHOW_BINARY_DIR) + "/data";
         std::error_code ec;
-        const bool pack_is_fresh = fs::exists(pack + "/music.mp3", ec) && fs::exists(tool, ec) &&
-                                   fs::last_write_time(pack + "/music.mp3", ec) >= fs::last_write_time(tool, ec);
+        const bool pack_is_fresh =
+            fs::exists(pack + "/music.mp3", ec) &&
+            (PACK_HANDED_OVER ||
+             (fs::exists(tool, ec) && fs::last_write_time(pack + "/music.mp3", ec) >= fs::last_write_time(tool, ec)));
         mp3_folder_ = pack_is_fresh ? pack : scratch_->path();
         std::string command = tool + " --module " + module_folder_ + "/music.mp3";
         if (!pack_is_fresh) command += " " + mp3_folder_ + "/music.mp3";

@@ -102,14 +102,15 @@ int count_at_least(const decoded& p, int x0, int y0, int x1, int y1, int thresho
     return n;
 }
 
-// The tool runs twice per test program; every test reads the same two packs.
+// The tool runs once per test program and every test reads that pack; the
+// test of two runs makes the second (ctest starts each test in a process of
+// its own, so a second run for all would be paid by every test).
 class picture_pack : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        for (int i = 0; i < 2; ++i) {
-            runs_[i].reset(new temp_dir);
-            status_[i] = run_command("'" + tool + "' '" + runs_[i]->path() + "/data'", output_[i]);
-        }
+    static void SetUpTestSuite() { make_run(0); }
+    static void make_run(int i) {
+        runs_[i].reset(new temp_dir);
+        status_[i] = run_command("'" + tool + "' '" + runs_[i]->path() + "/data'", output_[i]);
     }
     static void TearDownTestSuite() {
         for (auto& r : runs_) r.reset();
@@ -147,6 +148,7 @@ TEST_F(picture_pack, writes_exactly_the_sixteen_names_as_8_bit_rgb_of_their_size
 
 TEST_F(picture_pack, two_runs_write_identical_bytes) {
     ASSERT_EQ(status_[0], 0) << output_[0];
+    if (!runs_[1]) make_run(1);
     ASSERT_EQ(status_[1], 0) << output_[1];
     for (const auto& p : pack) {
         std::string a = file_bytes(path(0, p.name)), b = file_bytes(path(1, p.name));

@@ -109,8 +109,9 @@ class DevTools:
                 lines.append(" ".join(str(a.get("value", "")) for a in e["params"].get("args", [])))
         return lines
 
-    def open(self, url):
-        """Attaches to the browser's page (the first time) and loads url there; the events so far are dropped."""
+    def open(self, url, size=None):
+        """Attaches to the browser's page (the first time) and loads url there, in a window of size
+        (width, height) when given; the events so far are dropped."""
         if not self.session:
             targets = self.send("Target.getTargets")["targetInfos"]
             page = next(t for t in targets if t["type"] == "page")
@@ -119,10 +120,16 @@ class DevTools:
             self.send("Runtime.enable")
             self.send("Page.enable")
             # A 640 x 480 page, as a viewer's window at the show's own size (screenshots show it 1:1).
-            self.send("Emulation.setDeviceMetricsOverride", {"width": 640, "height": 480, "deviceScaleFactor": 1,
-                                                             "mobile": False})
+            self.set_size(640, 480)
+        if size:
+            self.set_size(*size)
         self.events = []
         self.send("Page.navigate", {"url": url})
+
+    def set_size(self, width, height):
+        """The page's window as width x height CSS pixels, one device pixel each."""
+        self.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": 1,
+                                                         "mobile": False})
 
     def click(self, x, y):
         for kind in ("mousePressed", "mouseReleased"):

@@ -16,7 +16,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_stills import chromium, console_lines, serve, web_build_present  # noqa: E402
+import devtools  # noqa: E402
+from web_stills import serve, web_build_present  # noqa: E402
 
 # (URL query, the problem the page must show); None: a good query.
 CASES = [
@@ -54,28 +55,40 @@ def main():
     port = server.server_address[1]
     passed = failed = 0
     with tempfile.TemporaryDirectory() as tmp:
-        for query, problem in CASES:
-            url = "http://127.0.0.1:%d/index.html?%s" % (port, query)
-            out = chromium(o.chromium, os.path.join(tmp, "profile"), url,
-                           ["--virtual-time-budget=60000", "--dump-dom"], 300)
-            lines = console_lines(out)
-            shown = message_box(out)
-            drawn = any(line.startswith("Still at") for line in lines)
-            if problem is None:
-                ok = drawn and shown is None and "show ended with status 0" in lines
-                why = "" if ok else "no still drawn, or a message: %r" % shown
-            else:
-                in_console = any(problem in line for line in lines)
-                ok = (shown is not None and problem in shown and in_console and not drawn
-                      and "show ended with status 2" in lines and 'id="start" style="display: none;"' in out)
-                why = "" if ok else "page: %r; console: %s" % (shown, " | ".join(lines[-6:]))
-            print("?%-40s %s %s" % (query, "ok" if ok else "FAILED", why))
-            sys.stdout.flush()
-            passed += ok
-            failed += not ok
+        # One browser for every case, each a page loaded anew.
+        page = devtools.DevTools(o.chromium, os.path.join(tmp, "profile"), 1800)
+        try:
+            for query, problem in CASES:
+                url = "http://127.0.0.1:%d/index.html?%s" % (port, query)
+                page.open(url)
+                devtools.wait_for(lambda: any(line.startswith("show ended") for line in page.console()), 300, page)
+                lines = page.console()
+                out = page.evaluate("document.documentElement.outerHTML")
+                ok = check(query, problem, lines, out)
+                passed += ok
+                failed += not ok
+        finally:
+            page.close()
     server.shutdown()
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
+
+
+def check(query, problem, lines, out):
+    """One case judged from the page's console lines and its DOM, printed; True when it passed."""
+    shown = message_box(out)
+    drawn = any(line.startswith("Still at") for line in lines)
+    if problem is None:
+        ok = drawn and shown is None and "show ended with status 0" in lines
+        why = "" if ok else "no still drawn, or a message: %r" % shown
+    else:
+        in_console = any(problem in line for line in lines)
+        ok = (shown is not None and problem in shown and in_console and not drawn
+              and "show ended with status 2" in lines and 'id="start" style="display: none;"' in out)
+        why = "" if ok else "page: %r; console: %s" % (shown, " | ".join(lines[-6:]))
+    print("?%-40s %s %s" % (query, "ok" if ok else "FAILED", why))
+    sys.stdout.flush()
+    return ok
 
 
 if __name__ == "__main__":

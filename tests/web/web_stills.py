@@ -38,6 +38,10 @@ CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--use-gl=angle", "--use-ang
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--enable-logging=stderr", "--v=0", "--window-size=640,480"]
 
+# After the flags, which the DevTools driver takes from here.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+
 
 def read_png(path):
     """8-bit RGB or RGBA, not interlaced: (width, height, rows of RGB bytes)."""
@@ -154,17 +158,20 @@ def console_lines(log):
     return [line.split('"')[1] for line in log.splitlines() if "CONSOLE" in line and line.count('"') >= 2]
 
 
-def page_still(binary, tmp, port, start, at, shot, size=None):
+def page_still(browser, port, start, at, shot, size=None):
     """The page's still at `at` (from `start`) as a screenshot, in a window of its size (size=WxH
-    when given, else 640 x 480); False, said, when it drew none."""
+    when given, else 640 x 480); False, said, when it drew none. `browser` is a DevTools session
+    (devtools.py): one browser serves every still of a run, so its start and end are paid once."""
     url = "http://127.0.0.1:%d/index.html?at=%g&start=%g&seed=%d" % (port, at, start, SEED)
-    extra = ["--virtual-time-budget=120000", "--screenshot=" + shot]
     if size:
         url += "&size=%dx%d" % size
-        extra.append("--window-size=%d,%d" % size)
-    log = chromium(binary, os.path.join(tmp, "profile"), url, extra, 300)
-    lines = console_lines(log)
-    if any(line.startswith("Still at") for line in lines) and os.path.exists(shot):
+    browser.open(url, size or (640, 480))
+    ended = devtools.wait_for(lambda: any(line.startswith("show ended") for line in browser.console()), 300,
+                              browser)
+    lines = browser.console()
+    if ended and any(line.startswith("Still at") for line in lines):
+        browser.next_frames(1)  # the still composited into the page before it is taken
+        browser.screenshot(shot)
         return True
     print("at %5.1f s: the page at port %d drew no still\n%s" % (at, port, "\n".join(lines[-10:])))
     return False
@@ -193,37 +200,43 @@ def main():
     started = time.time()
     with tempfile.TemporaryDirectory() as tmp:
         moments = [(start, at, None) for start, at in MOMENTS] + LARGE_MOMENTS
-        for start, at, size in ([] if o.bench else moments):
-            name = "at_%07.3f%s.png" % (at, "_%dx%d" % size if size else "")
-            shot = os.path.join(tmp, "web_" + name)
-            if not page_still(o.chromium, tmp, port, start, at, shot, size):
-                failed += 1
-                continue
-            if reference:
-                reference_shot = os.path.join(tmp, "reference_" + name)
-                if not page_still(o.chromium, tmp, reference.server_address[1], start, at, reference_shot, size):
+        page = None if o.bench else devtools.DevTools(o.chromium, os.path.join(tmp, "profile"), 1800)
+        try:
+            for start, at, size in ([] if o.bench else moments):
+                name = "at_%07.3f%s.png" % (at, "_%dx%d" % size if size else "")
+                shot = os.path.join(tmp, "web_" + name)
+                if not page_still(page, port, start, at, shot, size):
                     failed += 1
                     continue
-            else:
-                folder = os.path.join(tmp, "desktop%dx%d" % size if size else "desktop")
-                reference_shot = os.path.join(folder, "at_%07.3f.png" % at)
-                subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED), "--start", "%.3f" % start,
-                                "--at", "%.3f" % at, "--png", folder] + (["--size", "%dx%d" % size] if size else []),
-                               check=True, stdout=subprocess.DEVNULL)
-            w0, h0, expected = read_png(reference_shot)
-            w1, h1, web = read_png(shot)
-            if (w0, h0) != (w1, h1):
-                print("at %5.1f s: sizes differ, %dx%d expected, %dx%d in the page" % (at, w0, h0, w1, h1))
-                failed += 1
-                continue
-            db = psnr(expected, web)
-            share = lit_share(expected)
-            ok = db >= min_psnr and share > 0.002
-            print("at %5.1f s (from %4.1f s)%s: PSNR %6.2f dB, %5.1f %% of the pixels lit  %s"
-                  % (at, start, ", %d x %d" % size if size else "", db, 100 * share, "ok" if ok else "FAILED"))
-            sys.stdout.flush()
-            passed += ok
-            failed += not ok
+                if reference:
+                    reference_shot = os.path.join(tmp, "reference_" + name)
+                    if not page_still(page, reference.server_address[1], start, at, reference_shot, size):
+                        failed += 1
+                        continue
+                else:
+                    folder = os.path.join(tmp, "desktop%dx%d" % size if size else "desktop")
+                    reference_shot = os.path.join(folder, "at_%07.3f.png" % at)
+                    subprocess.run([o.capture, "--quiet", "--data", o.data, "--seed", str(SEED),
+                                    "--start", "%.3f" % start, "--at", "%.3f" % at, "--png", folder]
+                                   + (["--size", "%dx%d" % size] if size else []),
+                                   check=True, stdout=subprocess.DEVNULL)
+                w0, h0, expected = read_png(reference_shot)
+                w1, h1, web = read_png(shot)
+                if (w0, h0) != (w1, h1):
+                    print("at %5.1f s: sizes differ, %dx%d expected, %dx%d in the page" % (at, w0, h0, w1, h1))
+                    failed += 1
+                    continue
+                db = psnr(expected, web)
+                share = lit_share(expected)
+                ok = db >= min_psnr and share > 0.002
+                print("at %5.1f s (from %4.1f s)%s: PSNR %6.2f dB, %5.1f %% of the pixels lit  %s"
+                      % (at, start, ", %d x %d" % size if size else "", db, 100 * share, "ok" if ok else "FAILED"))
+                sys.stdout.flush()
+                passed += ok
+                failed += not ok
+        finally:
+            if page:
+                page.close()
         if o.bench:
             # Real time here (no virtual time): the page posts its report, then the browser is closed.
             url = "http://127.0.0.1:%d/index.html?bench=1&seed=%d&post=1&scale=%d%s" % (port, SEED, o.bench_scale,

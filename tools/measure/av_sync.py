@@ -32,6 +32,7 @@ import sys
 import tempfile
 import threading
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from audio_latency import RATE, Recorder, locate, now  # noqa: E402
@@ -148,8 +149,9 @@ def reference_traces(o, stretches):
                 return [[tuple(p) for p in trace] for trace in cached["traces"]]
         except (OSError, ValueError, KeyError, TypeError):
             pass
-    with tempfile.TemporaryDirectory() as tmp:
-        traces = [reference_trace(o.capture, o.data, o.seed, a, b, tmp) for a, b in stretches]
+    # One capture per core at a time: each is mostly one thread writing PNGs.
+    with tempfile.TemporaryDirectory() as tmp, ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        traces = list(pool.map(lambda s: reference_trace(o.capture, o.data, o.seed, s[0], s[1], tmp), stretches))
     if o.trace_cache:
         with open(o.trace_cache + ".tmp", "w") as f:
             json.dump({"key": key, "traces": traces}, f)
