@@ -3,6 +3,7 @@
 // lies at z = -85; the tree grows at (-250, -300) in the middle of the park.
 #include "tools/generators/scene3ds/town.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -191,10 +192,14 @@ struct lamp_place {
     float x, y;
     int facing;     // the arm reaches over the street this way
     bool warm;
+    bool glow;      // light baked into the asphalt under it (see glow_step)
 };
+// The crossing's lamp is mostly seen from far down the main street, through
+// the fog, where its pool alone would hardly stand out from the street.
 const lamp_place LAMPS[] = {
-    {-300, 60, 3, true},   {60, -60, 2, false},  {340, -300, 0, true}, {-60, -560, 0, false},
-    {-200, -480, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
+    {-300, 60, 3, true, false},   {60, -60, 2, false, true},  {340, -300, 0, true, false},
+    {-60, -560, 0, false, false}, {-200, -480, 1, true, false}, {60, 250, 2, false, false},
+    {-350, 340, 1, true, false},  {200, 340, 1, false, false},
 };
 
 // Each lamp's light hangs low under its head, so that it falls steeply on the
@@ -211,6 +216,42 @@ vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0,
 // it), marked on request.
 const float POOL_RADIUS = 18.0f;
 const char* const POOL_MARK = "PoolMark";
+
+// The lights have no falloff with distance, so a brighter light would also
+// light the whole street it faces. Under a lamp with glow the asphalt holds
+// more light itself: rings of it whose ambient and diffuse colours rise
+// smoothly from plain asphalt at GLOW_RADIUS to full at the light's foot, in
+// steps too small to show. Quads of glowing asphalt are cut GLOW_SPLIT times
+// finer on each side, so that the steps make round rings.
+const int GLOW_STEPS = 8;
+const float GLOW_RADIUS = 30.0f;
+const int GLOW_SPLIT = 2;
+const char* const LIT_ASPHALT[GLOW_STEPS] = {"AsphaltLit1", "AsphaltLit2", "AsphaltLit3", "AsphaltLit4",
+                                             "AsphaltLit5", "AsphaltLit6", "AsphaltLit7", "AsphaltLit8"};
+
+// The glow's step at (x, y), 0 outside every glow; with margin, the highest
+// step within that distance.
+int glow_step(float x, float y, float margin = 0) {
+    int step = 0;
+    for (const lamp_place& l : LAMPS) {
+        if (!l.glow) continue;
+        const vec3 p = lamp_light(l);
+        const float d = std::max(0.0f, std::hypot(x - p.x, y - p.y) - margin) / GLOW_RADIUS;
+        if (d >= 1) continue;
+        const float share = (1 - d * d) * (1 - d * d);   // flat at the foot, fading to 0 at the edge
+        step = std::max(step, std::min(static_cast<int>(std::ceil(share * GLOW_STEPS)), GLOW_STEPS));
+    }
+    return step;
+}
+
+// The asphalt of glow step k (1..GLOW_STEPS): plain asphalt's colours raised
+// by k steps towards full, where the scene's ambient light alone adds about a
+// tenth of full brightness.
+material_desc lit_asphalt(int k) {
+    const float t = static_cast<float>(k) / GLOW_STEPS;
+    const auto mix = [t](float from) { return static_cast<uint8_t>(std::lround(from + (255 - from) * t)); };
+    return {LIT_ASPHALT[k - 1], {mix(30), mix(30), mix(36)}, {mix(225), mix(225), mix(240)}, {10, 10, 10}, 0, ""};
+}
 
 named_mesh ground(bool mark_pools) {
     mesh_builder b;
@@ -236,8 +277,16 @@ named_mesh ground(bool mark_pools) {
                         const vec3 p = lamp_light(l);
                         pool = pool || std::hypot((a0 + a1) / 2 - p.x, (b0 + b1) / 2 - p.y) < POOL_RADIUS;
                     }
-                    b.quad(mark_pools && pool ? POOL_MARK : street ? ASPHALT : GRASS, {a0, b0, GROUND}, {a1, b0, GROUND}, {a1, b1, GROUND},
-                           {a0, b1, GROUND}, a0 / tile, b0 / tile, a1 / tile, b1 / tile);
+                    const int split = street && glow_step((a0 + a1) / 2, (b0 + b1) / 2, d) ? GLOW_SPLIT : 1;
+                    const float e = d / split;
+                    for (int sv = 0; sv < split; ++sv)
+                        for (int su = 0; su < split; ++su) {
+                            const float c0 = a0 + su * e, e0 = b0 + sv * e, c1 = c0 + e, e1 = e0 + e;
+                            const int glow = split > 1 ? glow_step((c0 + c1) / 2, (e0 + e1) / 2) : 0;
+                            b.quad(mark_pools && pool ? POOL_MARK : glow ? LIT_ASPHALT[glow - 1] : street ? ASPHALT : GRASS,
+                                   {c0, e0, GROUND}, {c1, e0, GROUND}, {c1, e1, GROUND}, {c0, e1, GROUND}, c0 / tile, e0 / tile,
+                                   c1 / tile, e1 / tile);
+                        }
                 }
         }
     // Dashed centre lines, kept off the crossings.
@@ -563,6 +612,7 @@ town build_town(bool mark_pools) {
     t.ambient[1] = 0.08f;
     t.ambient[2] = 0.12f;
     t.materials = town_materials();
+    for (int k = 1; k <= GLOW_STEPS; ++k) t.materials.push_back(lit_asphalt(k));
     if (mark_pools) t.materials.push_back({POOL_MARK, {255, 0, 255}, {255, 0, 255}, {0, 0, 0}, 0, ""});
     t.meshes.push_back(ground(mark_pools));
     place_houses(t.meshes);
