@@ -192,7 +192,7 @@ struct lamp_place {
     float x, y;
     int facing;     // the arm reaches over the street this way
     bool warm;
-    bool glow;      // light baked into the asphalt under it (see glow_step)
+    bool glow;      // light held in the asphalt under it (see GLOW_RADIUS)
 };
 // The crossing's lamp is mostly seen from far down the main street, through
 // the fog, where its pool alone would hardly stand out from the street.
@@ -217,12 +217,18 @@ vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0,
 const float POOL_RADIUS = 18.0f;
 const char* const POOL_MARK = "PoolMark";
 
+// The lamps' light colours.
+const float WARM_LIGHT[3] = {0.9f, 0.64f, 0.32f};
+const float COOL_LIGHT[3] = {0.42f, 0.56f, 0.9f};
+
 // The lights have no falloff with distance, so a brighter light would also
 // light the whole street it faces. Under a lamp with glow the asphalt holds
-// more light itself: rings of it whose ambient and diffuse colours rise
-// smoothly from plain asphalt at GLOW_RADIUS to full at the light's foot, in
-// steps too small to show. Quads of glowing asphalt are cut GLOW_SPLIT times
-// finer on each side, so that the steps make round rings.
+// more light itself: within half of GLOW_RADIUS its diffuse colour is full
+// and its ambient one the cool light's colour at full strength, then both
+// fade smoothly to plain asphalt's at GLOW_RADIUS, in steps too small to show.
+// (Only a cool lamp may glow: the asphalt is tinted for its light.) Quads of
+// glowing asphalt are cut GLOW_SPLIT times finer on each side, so that the
+// steps make round rings.
 const int GLOW_STEPS = 8;
 const float GLOW_RADIUS = 30.0f;
 const int GLOW_SPLIT = 2;
@@ -238,19 +244,25 @@ int glow_step(float x, float y, float margin = 0) {
         const vec3 p = lamp_light(l);
         const float d = std::max(0.0f, std::hypot(x - p.x, y - p.y) - margin) / GLOW_RADIUS;
         if (d >= 1) continue;
-        const float share = (1 - d * d) * (1 - d * d);   // flat at the foot, fading to 0 at the edge
+        const float fade = d < 0.5f ? 0.0f : (d - 0.5f) / 0.5f;
+        const float share = 1 - fade * fade * (3 - 2 * fade);
         step = std::max(step, std::min(static_cast<int>(std::ceil(share * GLOW_STEPS)), GLOW_STEPS));
     }
     return step;
 }
 
-// The asphalt of glow step k (1..GLOW_STEPS): plain asphalt's colours raised
-// by k steps towards full, where the scene's ambient light alone adds about a
-// tenth of full brightness.
+// The asphalt of glow step k (1..GLOW_STEPS), k steps from plain asphalt's
+// colours towards the glow's. At the top the scene's ambient light adds about
+// a tenth of the light's own brightness.
 material_desc lit_asphalt(int k) {
     const float t = static_cast<float>(k) / GLOW_STEPS;
-    const auto mix = [t](float from) { return static_cast<uint8_t>(std::lround(from + (255 - from) * t)); };
-    return {LIT_ASPHALT[k - 1], {mix(30), mix(30), mix(36)}, {mix(225), mix(225), mix(240)}, {10, 10, 10}, 0, ""};
+    const auto mix = [t](float from, float to) { return static_cast<uint8_t>(std::lround(from + (to - from) * t)); };
+    const float top = std::max({COOL_LIGHT[0], COOL_LIGHT[1], COOL_LIGHT[2]});
+    const float tint[3] = {255 * COOL_LIGHT[0] / top, 255 * COOL_LIGHT[1] / top, 255 * COOL_LIGHT[2] / top};
+    return {LIT_ASPHALT[k - 1],
+            {mix(30, tint[0]), mix(30, tint[1]), mix(36, tint[2])},
+            {mix(225, 255), mix(225, 255), mix(240, 255)},
+            {10, 10, 10}, 0, ""};
 }
 
 named_mesh ground(bool mark_pools) {
@@ -627,9 +639,9 @@ town build_town(bool mark_pools) {
         std::snprintf(name, sizeof name, "Light%02d", ++number);
         const vec3 p = lamp_light(l);
         if (l.warm)
-            t.lights.push_back({name, p, 0.9f, 0.64f, 0.32f});
+            t.lights.push_back({name, p, WARM_LIGHT[0], WARM_LIGHT[1], WARM_LIGHT[2]});
         else
-            t.lights.push_back({name, p, 0.42f, 0.56f, 0.9f});
+            t.lights.push_back({name, p, COOL_LIGHT[0], COOL_LIGHT[1], COOL_LIGHT[2]});
     }
     t.meshes.push_back({"Lamps", lamps.finish()});
     for (const flight& f : FLIGHTS) t.cameras.push_back({f.name, keys_of(f.eye), keys_of(f.target)});
