@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace scene3ds {
 
@@ -226,14 +227,13 @@ const float COOL_LIGHT[3] = {0.42f, 0.56f, 0.9f};
 // more light itself: within half of GLOW_RADIUS its diffuse colour is full
 // and its ambient one the cool light's colour at full strength, then both
 // fade smoothly to plain asphalt's at GLOW_RADIUS, in steps too small to show.
-// (Only a cool lamp may glow: the asphalt is tinted for its light.) Quads of
-// glowing asphalt are cut GLOW_SPLIT times finer on each side, so that the
+// (Only a cool lamp may glow: the asphalt is tinted for its light.) Where the
+// glow fades its quads are cut GLOW_SPLIT times finer on each side, so that the
 // steps make round rings.
-const int GLOW_STEPS = 8;
+const int GLOW_STEPS = 16;
 const float GLOW_RADIUS = 30.0f;
-const int GLOW_SPLIT = 2;
-const char* const LIT_ASPHALT[GLOW_STEPS] = {"AsphaltLit1", "AsphaltLit2", "AsphaltLit3", "AsphaltLit4",
-                                             "AsphaltLit5", "AsphaltLit6", "AsphaltLit7", "AsphaltLit8"};
+const int GLOW_SPLIT = 3;
+std::string lit_asphalt_name(int k) { return "AsphaltLit" + std::to_string(k); }   // k in 1..GLOW_STEPS
 
 // The glow's step at (x, y), 0 outside every glow; with margin, the highest
 // step within that distance.
@@ -259,7 +259,7 @@ material_desc lit_asphalt(int k) {
     const auto mix = [t](float from, float to) { return static_cast<uint8_t>(std::lround(from + (to - from) * t)); };
     const float top = std::max({COOL_LIGHT[0], COOL_LIGHT[1], COOL_LIGHT[2]});
     const float tint[3] = {255 * COOL_LIGHT[0] / top, 255 * COOL_LIGHT[1] / top, 255 * COOL_LIGHT[2] / top};
-    return {LIT_ASPHALT[k - 1],
+    return {lit_asphalt_name(k),
             {mix(30, tint[0]), mix(30, tint[1]), mix(36, tint[2])},
             {mix(225, 255), mix(225, 255), mix(240, 255)},
             {10, 10, 10}, 0, ""};
@@ -289,13 +289,15 @@ named_mesh ground(bool mark_pools) {
                         const vec3 p = lamp_light(l);
                         pool = pool || std::hypot((a0 + a1) / 2 - p.x, (b0 + b1) / 2 - p.y) < POOL_RADIUS;
                     }
-                    const int split = street && glow_step((a0 + a1) / 2, (b0 + b1) / 2, d) ? GLOW_SPLIT : 1;
+                    const bool top = glow_step(a0, b0) == GLOW_STEPS && glow_step(a1, b0) == GLOW_STEPS &&
+                                     glow_step(a0, b1) == GLOW_STEPS && glow_step(a1, b1) == GLOW_STEPS;
+                    const int split = street && !top && glow_step((a0 + a1) / 2, (b0 + b1) / 2, d) ? GLOW_SPLIT : 1;
                     const float e = d / split;
                     for (int sv = 0; sv < split; ++sv)
                         for (int su = 0; su < split; ++su) {
                             const float c0 = a0 + su * e, e0 = b0 + sv * e, c1 = c0 + e, e1 = e0 + e;
-                            const int glow = split > 1 ? glow_step((c0 + c1) / 2, (e0 + e1) / 2) : 0;
-                            b.quad(mark_pools && pool ? POOL_MARK : glow ? LIT_ASPHALT[glow - 1] : street ? ASPHALT : GRASS,
+                            const int glow = street ? glow_step((c0 + c1) / 2, (e0 + e1) / 2) : 0;
+                            b.quad(mark_pools && pool ? POOL_MARK : glow ? lit_asphalt_name(glow) : street ? ASPHALT : GRASS,
                                    {c0, e0, GROUND}, {c1, e0, GROUND}, {c1, e1, GROUND}, {c0, e1, GROUND}, c0 / tile, e0 / tile,
                                    c1 / tile, e1 / tile);
                         }
