@@ -226,7 +226,7 @@ const float COOL_LIGHT[3] = {0.42f, 0.56f, 0.9f};
 // light the whole street it faces. Under a lamp with glow the asphalt holds
 // more light itself: within half of GLOW_RADIUS its diffuse colour is full
 // and its ambient one the cool light's colour at full strength, then both
-// fade smoothly to plain asphalt's at GLOW_RADIUS, in steps too small to show.
+// fade smoothly to plain asphalt's at GLOW_RADIUS, in small steps.
 // (Only a cool lamp may glow: the asphalt is tinted for its light.) Where the
 // glow fades its quads are cut GLOW_SPLIT times finer on each side, so that the
 // steps make round rings.
