@@ -453,4 +453,70 @@ TEST_F(Town, TreeSpotIsClearGround) {
     EXPECT_TRUE(ground_under_tree);
 }
 
+// The glow held in the asphalt under a lamp: its steps (AsphaltLit1..N) lie
+// round one light's foot only, within about 30 units, each step no farther out than
+// the one below it, and their colours rise with the step. Marking the pools
+// changes only materials, so the marked render has the same ground.
+TEST(TownGlow, RisesTowardsOneLightAndLeavesTheMarkedGroundAlike) {
+    const town plain = build_town(), marked = build_town(true);
+    const auto ground_of = [](const town& t) -> const mesh_desc& {
+        for (const named_mesh& m : t.meshes)
+            if (m.name == "Ground") return m.mesh;
+        ADD_FAILURE() << "no ground";
+        return t.meshes.front().mesh;
+    };
+    const mesh_desc& ground = ground_of(plain);
+    const mesh_desc& marked_ground = ground_of(marked);
+    ASSERT_EQ(ground.vertices.size(), marked_ground.vertices.size());
+    for (size_t i = 0; i < ground.vertices.size(); ++i) {
+        ASSERT_EQ(ground.vertices[i].x, marked_ground.vertices[i].x) << i;
+        ASSERT_EQ(ground.vertices[i].y, marked_ground.vertices[i].y) << i;
+    }
+
+    const std::string prefix = "AsphaltLit";
+    std::vector<const material_desc*> steps;   // step k at k - 1
+    for (int k = 1;; ++k) {
+        const auto m = std::find_if(plain.materials.begin(), plain.materials.end(),
+                                    [&](const material_desc& d) { return d.name == prefix + std::to_string(k); });
+        if (m == plain.materials.end()) break;
+        steps.push_back(&*m);
+    }
+    ASSERT_GE(steps.size(), 2u);
+    for (size_t k = 1; k < steps.size(); ++k) {
+        SCOPED_TRACE(steps[k]->name);
+        EXPECT_GE(steps[k]->ambient.b, steps[k - 1]->ambient.b);
+        EXPECT_GE(steps[k]->diffuse.r, steps[k - 1]->diffuse.r);
+        EXPECT_TRUE(steps[k]->ambient.r > steps[k - 1]->ambient.r || steps[k]->ambient.g > steps[k - 1]->ambient.g ||
+                    steps[k]->ambient.b > steps[k - 1]->ambient.b);
+    }
+
+    std::set<std::string> feet;                    // the light nearest to each glowing face
+    std::vector<float> farthest(steps.size(), 0);  // per step
+    for (const face_group& g : ground.groups) {
+        if (g.material.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t k = std::stoul(g.material.substr(prefix.size()));
+        ASSERT_TRUE(k >= 1 && k <= steps.size()) << g.material;
+        for (uint16_t f : g.faces) {
+            const face& fc = ground.faces[f];
+            const vec3 a = ground.vertices[fc.a], b = ground.vertices[fc.b], c = ground.vertices[fc.c];
+            const float x = (a.x + b.x + c.x) / 3, y = (a.y + b.y + c.y) / 3;
+            const town_light* nearest = nullptr;
+            for (const town_light& l : plain.lights)
+                if (!nearest || std::hypot(x - l.position.x, y - l.position.y) <
+                                    std::hypot(x - nearest->position.x, y - nearest->position.y))
+                    nearest = &l;
+            ASSERT_TRUE(nearest);
+            feet.insert(nearest->name);
+            const float d = std::hypot(x - nearest->position.x, y - nearest->position.y);
+            EXPECT_LT(d, 32.0f) << g.material;   // triangles' centres: a quad's own is within 30
+            farthest[k - 1] = std::max(farthest[k - 1], d);
+        }
+    }
+    EXPECT_EQ(feet.size(), 1u) << "the glow lies round one light";
+    for (size_t k = 1; k < steps.size(); ++k) {
+        if (farthest[k] == 0) continue;   // a step no face took
+        EXPECT_LE(farthest[k], farthest[k - 1] + 1e-3f) << steps[k]->name << " reaches out past the step below";
+    }
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 // lies at z = -85; the tree grows at (-250, -300) in the middle of the park.
 #include "tools/generators/scene3ds/town.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace scene3ds {
 
@@ -191,10 +193,14 @@ struct lamp_place {
     float x, y;
     int facing;     // the arm reaches over the street this way
     bool warm;
+    bool glow;      // light held in the asphalt under it (see GLOW_RADIUS)
 };
+// The crossing's lamp is mostly seen from far down the main street, through
+// the fog, where its pool alone would hardly stand out from the street.
 const lamp_place LAMPS[] = {
-    {-300, 60, 3, true},   {60, -60, 2, false},  {340, -300, 0, true}, {-60, -560, 0, false},
-    {-200, -480, 1, true}, {60, 250, 2, false},  {-350, 340, 1, true}, {200, 340, 1, false},
+    {-300, 60, 3, true, false},   {60, -60, 2, false, true},  {340, -300, 0, true, false},
+    {-60, -560, 0, false, false}, {-200, -480, 1, true, false}, {60, 250, 2, false, false},
+    {-350, 340, 1, true, false},  {200, 340, 1, false, false},
 };
 
 // Each lamp's light hangs low under its head, so that it falls steeply on the
@@ -211,6 +217,53 @@ vec3 lamp_light(const lamp_place& l) { return local_point(l.x, l.y, l.facing, 0,
 // it), marked on request.
 const float POOL_RADIUS = 18.0f;
 const char* const POOL_MARK = "PoolMark";
+
+// The lamps' light colours.
+const float WARM_LIGHT[3] = {0.9f, 0.64f, 0.32f};
+const float COOL_LIGHT[3] = {0.42f, 0.56f, 0.9f};
+
+// The lights have no falloff with distance, so a brighter light would also
+// light the whole street it faces. Under a lamp with glow the asphalt holds
+// more light itself: within half of GLOW_RADIUS its diffuse colour is full
+// and its ambient one the cool light's colour at full strength, then both
+// fade smoothly to plain asphalt's at GLOW_RADIUS, in small steps.
+// (Only a cool lamp may glow: the asphalt is tinted for its light.) Where the
+// glow fades its quads are cut GLOW_SPLIT times finer on each side, so that the
+// steps make round rings.
+const int GLOW_STEPS = 16;
+const float GLOW_RADIUS = 30.0f;
+const int GLOW_SPLIT = 3;
+std::string lit_asphalt_name(int k) { return "AsphaltLit" + std::to_string(k); }   // k in 1..GLOW_STEPS
+
+// The glow's step at (x, y), 0 outside every glow; with margin, the highest
+// step within that distance.
+int glow_step(float x, float y, float margin = 0) {
+    int step = 0;
+    for (const lamp_place& l : LAMPS) {
+        if (!l.glow) continue;
+        const vec3 p = lamp_light(l);
+        const float d = std::max(0.0f, std::hypot(x - p.x, y - p.y) - margin) / GLOW_RADIUS;
+        if (d >= 1) continue;
+        const float fade = d < 0.5f ? 0.0f : (d - 0.5f) / 0.5f;
+        const float share = 1 - fade * fade * (3 - 2 * fade);
+        step = std::max(step, std::min(static_cast<int>(std::ceil(share * GLOW_STEPS)), GLOW_STEPS));
+    }
+    return step;
+}
+
+// The asphalt of glow step k (1..GLOW_STEPS), k steps from plain asphalt's
+// colours towards the glow's. At the top the scene's ambient light adds about
+// a tenth of the light's own brightness.
+material_desc lit_asphalt(int k) {
+    const float t = static_cast<float>(k) / GLOW_STEPS;
+    const auto mix = [t](float from, float to) { return static_cast<uint8_t>(std::lround(from + (to - from) * t)); };
+    const float top = std::max({COOL_LIGHT[0], COOL_LIGHT[1], COOL_LIGHT[2]});
+    const float tint[3] = {255 * COOL_LIGHT[0] / top, 255 * COOL_LIGHT[1] / top, 255 * COOL_LIGHT[2] / top};
+    return {lit_asphalt_name(k),
+            {mix(30, tint[0]), mix(30, tint[1]), mix(36, tint[2])},
+            {mix(225, 255), mix(225, 255), mix(240, 255)},
+            {10, 10, 10}, 0, ""};
+}
 
 named_mesh ground(bool mark_pools) {
     mesh_builder b;
@@ -236,8 +289,18 @@ named_mesh ground(bool mark_pools) {
                         const vec3 p = lamp_light(l);
                         pool = pool || std::hypot((a0 + a1) / 2 - p.x, (b0 + b1) / 2 - p.y) < POOL_RADIUS;
                     }
-                    b.quad(mark_pools && pool ? POOL_MARK : street ? ASPHALT : GRASS, {a0, b0, GROUND}, {a1, b0, GROUND}, {a1, b1, GROUND},
-                           {a0, b1, GROUND}, a0 / tile, b0 / tile, a1 / tile, b1 / tile);
+                    const bool top = glow_step(a0, b0) == GLOW_STEPS && glow_step(a1, b0) == GLOW_STEPS &&
+                                     glow_step(a0, b1) == GLOW_STEPS && glow_step(a1, b1) == GLOW_STEPS;
+                    const int split = street && !top && glow_step((a0 + a1) / 2, (b0 + b1) / 2, d) ? GLOW_SPLIT : 1;
+                    const float e = d / split;
+                    for (int sv = 0; sv < split; ++sv)
+                        for (int su = 0; su < split; ++su) {
+                            const float c0 = a0 + su * e, e0 = b0 + sv * e, c1 = c0 + e, e1 = e0 + e;
+                            const int glow = street ? glow_step((c0 + c1) / 2, (e0 + e1) / 2) : 0;
+                            b.quad(mark_pools && pool ? POOL_MARK : glow ? lit_asphalt_name(glow) : street ? ASPHALT : GRASS,
+                                   {c0, e0, GROUND}, {c1, e0, GROUND}, {c1, e1, GROUND}, {c0, e1, GROUND}, c0 / tile, e0 / tile,
+                                   c1 / tile, e1 / tile);
+                        }
                 }
         }
     // Dashed centre lines, kept off the crossings.
@@ -563,6 +626,7 @@ town build_town(bool mark_pools) {
     t.ambient[1] = 0.08f;
     t.ambient[2] = 0.12f;
     t.materials = town_materials();
+    for (int k = 1; k <= GLOW_STEPS; ++k) t.materials.push_back(lit_asphalt(k));
     if (mark_pools) t.materials.push_back({POOL_MARK, {255, 0, 255}, {255, 0, 255}, {0, 0, 0}, 0, ""});
     t.meshes.push_back(ground(mark_pools));
     place_houses(t.meshes);
@@ -577,9 +641,9 @@ town build_town(bool mark_pools) {
         std::snprintf(name, sizeof name, "Light%02d", ++number);
         const vec3 p = lamp_light(l);
         if (l.warm)
-            t.lights.push_back({name, p, 0.9f, 0.64f, 0.32f});
+            t.lights.push_back({name, p, WARM_LIGHT[0], WARM_LIGHT[1], WARM_LIGHT[2]});
         else
-            t.lights.push_back({name, p, 0.42f, 0.56f, 0.9f});
+            t.lights.push_back({name, p, COOL_LIGHT[0], COOL_LIGHT[1], COOL_LIGHT[2]});
     }
     t.meshes.push_back({"Lamps", lamps.finish()});
     for (const flight& f : FLIGHTS) t.cameras.push_back({f.name, keys_of(f.eye), keys_of(f.target)});
