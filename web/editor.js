@@ -85,10 +85,12 @@ var ShowEditor = (function () {
     function tick() {
       E.follow();
       E.takePeaks();
-      // The time readouts: every frame when paused or stepping; about ten times a second while playing.
+      // The time readouts: every frame when paused or stepping; four times a second while playing.
       // Each new text is drawn by the browser's GPU process, which the show's frames wait for: on
-      // SwiftShader, new text every frame cost the editor up to 16 % of the plain page's frame rate.
-      readout = ed.playing ? Math.floor(ed.frame * 10) : ed.frame + ' paused';
+      // SwiftShader one costs it about 10 ms of CPU whatever its size (the clock and the playhead's
+      // time, new in the same frame, cost about as much as one), so ten a second took a tenth of a
+      // core from the show's frames.
+      readout = ed.playing ? Math.floor(ed.frame * 4) : ed.frame + ' paused';
       E.panel.showClock(readout);
       view.update(readout);
       requestAnimationFrame(tick);

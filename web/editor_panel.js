@@ -60,8 +60,15 @@ var EditorPanel = (function () {
         page.body.appendChild(e);
         return e;
       };
-      playhead = layer('edit-playhead');
-      playheadTime = layer('edit-playhead-time');
+      // The playhead and its time in a box of their own over the timeline's lanes: moved within it,
+      // they need neither the timeline's place on the page nor a layout of the page.
+      var over = layer('edit-over');
+      playhead = document.createElement('div');
+      playhead.id = 'edit-playhead';
+      playheadTime = document.createElement('div');
+      playheadTime.id = 'edit-playhead-time';
+      over.appendChild(playhead);
+      over.appendChild(playheadTime);
       messageBox = layer('edit-message');
       confirmBox = layer('edit-confirm');
       clock = document.getElementById('edit-clock');

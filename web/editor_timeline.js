@@ -22,10 +22,14 @@ var EditorTimeline = (function () {
     // Drawn by the CPU in the page and handed over as one picture: its
     // thousands of small rectangles and texts a frame, sent one by one to a
     // software GPU (SwiftShader), cost the show most of its frame rate.
-    var g = tl.getContext('2d', { willReadFrequently: true });
+    // Opaque (draw fills it whole): the compositor neither blends it nor
+    // draws the page's background under it.
+    var g = tl.getContext('2d', { willReadFrequently: true, alpha: false });
     var syncLabels = [];  // the sync lane's labels as last drawn
     var scheduleLabels = [];  // the schedule lane's, likewise
     var labelReadout = null;  // what the playhead's time shows
+    var placed = { px: null, shown: null };  // where the playhead was last put
+    var resized = true;  // the canvas changed size on the page since it was last fitted
     var drawn = {};  // what the picture was drawn from (viewKey, the tables, the veil)
 
     // ---- the view ----
@@ -179,14 +183,21 @@ var EditorTimeline = (function () {
     }
 
     // The playhead and its time (with the frame) over the timeline: page
-    // elements, moved each frame without drawing the timeline again.
+    // elements in a box over it (editor_panel.js), moved without drawing the
+    // timeline again. Only what changed is written: each write costs the
+    // page a style pass and the compositor a new frame, and a new text a
+    // raster in the browser's GPU process, which the show's frames wait for.
+    playhead.style.height = (LANE.cue.y + LANE.cue.h) + 'px';
     function placePlayhead(readout) {
-      var px = Math.round(x(ed.frame)), r = tl.getBoundingClientRect(), shown = px >= GUTTER && px < tl.width;
-      playhead.style.display = playheadTime.style.display = shown ? 'block' : 'none';
+      var px = Math.round(x(ed.frame)), shown = px >= GUTTER && px < tl.width;
+      if (shown !== placed.shown) playhead.style.display = playheadTime.style.display = shown ? 'block' : 'none';
+      placed.shown = shown;
       if (!shown) return;
-      playhead.style.transform = 'translate(' + (r.left + px) + 'px, ' + r.top + 'px)';
-      playhead.style.height = (LANE.cue.y + LANE.cue.h) + 'px';
-      playheadTime.style.transform = 'translate(' + (r.left + px + 2) + 'px, ' + (r.top + LANE.ruler.y + 13) + 'px)';
+      if (px !== placed.px) {
+        playhead.style.transform = 'translate(' + px + 'px, 0px)';
+        playheadTime.style.transform = 'translate(' + (px + 2) + 'px, ' + (LANE.ruler.y + 13) + 'px)';
+        placed.px = px;
+      }
       if (readout === labelReadout) return;
       playheadTime.textContent = ed.frame.toFixed(3) + ' s  f' + E.frameIndex();
       labelReadout = readout;
@@ -369,8 +380,12 @@ var EditorTimeline = (function () {
       statusLines(W).forEach(function (line, k) { g.fillText(line, 8, y + 16 + 18 * k); });
     }
 
-    // The timeline's pixels, one to a CSS pixel, follow the window's size.
+    // The timeline's pixels, one to a CSS pixel, follow its size on the page (the window's, and the
+    // editor's style sheet once it has come). Its size is read (a layout of the page when one is
+    // due) only after it changed.
+    new ResizeObserver(function () { resized = true; }).observe(tl);
     function fitCanvas() {
+      resized = false;
       if (tl.width === tl.clientWidth && tl.height === tl.clientHeight) return;
       tl.width = tl.clientWidth;
       tl.height = tl.clientHeight;
@@ -380,7 +395,7 @@ var EditorTimeline = (function () {
     // Each display frame: drawn again only when what it shows changed, the playhead moved.
     // Playing off the right edge, the view follows.
     function update(readout) {
-      fitCanvas();
+      if (resized) fitCanvas();
       if (ed.playing && x(ed.frame) > tl.width - 40) pan((tl.width - GUTTER) / ed.pps * 0.8);
       var key = viewKey();
       if (key !== drawn.key || ed.tables !== drawn.tables || ed.veil !== drawn.veil) {

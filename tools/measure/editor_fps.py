@@ -19,15 +19,23 @@ page's rate.
       [--plain-size 1280x800] [--chromium chromium]
 
 --plain-size plays the plain page in a window of the editor's size (its
-canvas still 1:1, in the middle): what the larger window costs the browser
-alone, apart from the timeline.
+canvas still 640 x 480 and 1:1, in the middle: drawn at that size, size=640x480,
+and shown at it, which the measurement sets on the page): what the larger
+window costs the browser alone, apart from the timeline.
+
+Beside the rates, the CPU time the browser's GPU process (WebGL, the
+compositor, raster) and the page's renderer spent per frame drawn in each
+window, from /proc (Linux): less swayed by the machine's other work than the
+rates, and where the editor's own cost shows.
 
 Figures only: it asserts nothing about them (exit 2 only when a page does
 not run). The machine's other work shows in them: run it on a quiet machine.
 """
 import argparse
+import collections
 import json
 import os
+import re
 import statistics
 import sys
 import tempfile
@@ -72,6 +80,45 @@ REHEARSING_JS = ("(function () { try { return Module.rehearsalState().time !== u
                  "(!/[?&]edit=1/.test(location.search) || !!editor.state.tables); } catch (e) { return false; } })()")
 
 
+# The plain page's canvas shown at its drawing size, in the middle of a larger window.
+PIN_CANVAS_JS = """(function () {
+  var s = document.createElement('style');
+  s.textContent = '#canvas { width: 640px !important; height: 480px !important; }';
+  document.head.appendChild(s);
+  return Module.canvas.width + 'x' + Module.canvas.height;
+})()"""
+
+
+def process_cpu(root):
+    """CPU seconds so far of the browser's processes under pid root, by kind (gpu-process,
+    renderer, ...; the browser itself as browser); empty where /proc is not there."""
+    children = collections.defaultdict(list)
+    try:
+        pids = [int(p) for p in os.listdir("/proc") if p.isdigit()]
+    except OSError:
+        return {}
+    stats = {}
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children[int(fields[1])].append(pid)
+        stats[pid] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    cpu, todo = collections.Counter(), [root]
+    while todo:
+        pid = todo.pop()
+        todo += children.get(pid, [])
+        try:
+            with open("/proc/%d/cmdline" % pid) as f:
+                kind = re.search(r"--type=([a-z-]+)", f.read().replace("\0", " "))
+        except OSError:
+            continue
+        cpu[kind.group(1) if kind else "browser"] += stats.get(pid, 0.0)
+    return cpu
+
+
 def open_page(dt, url, ready, seconds=120):
     dt.open(url)
     return wait_for(lambda: any(ready(line) for line in dt.console()), seconds, dt)
@@ -95,13 +142,19 @@ def bench_report(dt, base):
 
 
 def play_windows(dt, windows):
-    """Frames per second of each window, played in real time."""
-    rates = []
+    """Frames per second of each window, played in real time, and the CPU milliseconds per frame
+    drawn of the GPU process and of the renderers."""
+    rates, cpu = [], []
     for start, end in windows:
+        before = process_cpu(dt.browser.pid)
         r = dt.send("Runtime.evaluate", {"expression": PLAY_WINDOW_JS % (start, end), "awaitPromise": True,
                                          "returnByValue": True})["result"]["value"]
+        after = process_cpu(dt.browser.pid)
         rates.append(1000.0 * r["frames"] / r["ms"] if r["ms"] > 0 else 0.0)
-    return rates
+        frames = max(1, r["frames"])
+        cpu.append(tuple(1000.0 * (after.get(k, 0.0) - before.get(k, 0.0)) / frames
+                         for k in ("gpu-process", "renderer")))
+    return rates, cpu
 
 
 def main():
@@ -129,7 +182,9 @@ def main():
             # The show's canvas 1:1 at 640 x 480 in both: the plain page in a window of that size,
             # the editor in its own (1280 x 800).
             plain_size = tuple(int(v) for v in o.plain_size.split("x"))
-            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d" % SEED, plain_size),
+            pinned = plain_size != (640, 480)
+            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d%s" % (SEED, "&size=640x480" if pinned else ""),
+                      plain_size),
                      ("editor", "?edit=1&seed=%d" % SEED, (1280, 800)))
             if not open_rehearsing(dt, base + pages[1][1], pages[1][2]):
                 print("the editor did not start")
@@ -141,13 +196,18 @@ def main():
             numbers = [int(n) for n in o.windows.split(",")] if o.windows else range(1, len(windows) + 1)
             windows = [(n, windows[n - 1]) for n in numbers if 1 <= n <= len(windows)]
             rates = {name: [] for name, _, _ in pages}
+            cpu = {name: [] for name, _, _ in pages}
             for _ in range(o.rounds):
                 for name, query, size in pages:
                     if not open_rehearsing(dt, base + query, size):
                         print("the %s did not start rehearsing" % name)
                         return 2
+                    if pinned and name == "plain page":
+                        dt.evaluate(PIN_CANVAS_JS)
                     dt.pump(1.0)
-                    rates[name].append(play_windows(dt, [w for _, w in windows]))
+                    played, spent = play_windows(dt, [w for _, w in windows])
+                    rates[name].append(played)
+                    cpu[name].append(spent)
         finally:
             dt.close()
             server.shutdown()
@@ -161,6 +221,12 @@ def main():
         ratio = editor / plain if plain > 0 else 0.0
         ratios.append(ratio)
         print("%6d  %8.1f   %10.1f   %6.1f   %13.0f %%" % (number, start, plain, editor, 100.0 * ratio))
+    print("\nCPU ms per frame drawn (median of the rounds): the browser's GPU process, the page's renderer")
+    print("window   plain: GPU  renderer   editor: GPU  renderer")
+    for i, (number, _) in enumerate(windows):
+        p = [statistics.median(r[i][k] for r in cpu["plain page"]) for k in (0, 1)]
+        e = [statistics.median(r[i][k] for r in cpu["editor"]) for k in (0, 1)]
+        print("%6d   %10.1f  %8.1f   %11.1f  %8.1f" % (number, p[0], p[1], e[0], e[1]))
     print("whole show: plain %.1f, editor %.1f frames per second; editor / plain: median %.0f %%, lowest %.0f %%"
           % (statistics.mean(statistics.median(r[i] for r in rates["plain page"]) for i in range(len(windows))),
              statistics.mean(statistics.median(r[i] for r in rates["editor"]) for i in range(len(windows))),
