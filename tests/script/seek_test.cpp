@@ -21,18 +21,12 @@
 
 namespace {
 
-// The frame buffer as read back into px, RGBA bottom row first. A run reads
-// thousands of frames: px keeps its memory from one to the next.
-void read_frame_into(std::vector<unsigned char>& px) {
+// The frame buffer as read back, RGBA bottom row first.
+std::vector<unsigned char> read_frame() {
     const platform::offscreen_gl& ctx = test_support::gl_context();
-    px.resize(static_cast<size_t>(ctx.width()) * ctx.height() * 4);
+    std::vector<unsigned char> px(static_cast<size_t>(ctx.width()) * ctx.height() * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, ctx.width(), ctx.height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-}
-
-std::vector<unsigned char> read_frame() {
-    std::vector<unsigned char> px;
-    read_frame_into(px);
     return px;
 }
 
@@ -67,7 +61,7 @@ std::map<long, std::vector<unsigned char>> run_from_zero(const std::set<long>& w
         const int r = show_frame(frame_time(k, fps));
         if (r == 0) break;
         if (r == 2) {
-            read_frame_into(picture);
+            picture = read_frame();
             clear_frame();
         }
         if (wanted.count(k)) shown[k] = picture;
