@@ -73,6 +73,10 @@ void delete_context(gl_context c);
 std::string gl_error();
 void set_vsync(bool on);  // takes effect at the next make_current
 void swap_buffers(window* w);
+// Seconds the last frame known to be drawn went on being drawn after its swap
+// returned: 0 where the swap returns once the frame is drawn; in a page, the
+// browser's own drawing, learned a frame or so later.
+double drawn_after_swap();
 
 // Display mode: 0 on success, else a negative code (-2: no such mode, -1: refused).
 int change_display_mode(window* w, int width, int height);

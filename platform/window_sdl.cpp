@@ -242,6 +242,9 @@ void swap_buffers(window* w) {
     if (!g_swap_waits) glFinish();
 }
 
+// The swap returns once the frame is drawn (it waits, or glFinish does).
+double drawn_after_swap() { return 0.0; }
+
 int change_display_mode(window* w, int width, int height) {
     if (!w || !w->sdl) return -1;
     SDL_DisplayMode want{}, got{};

@@ -122,6 +122,37 @@ bool describe_pixel_format(window* w, pixel_format_info& info) {
     return true;
 }
 
+namespace {
+
+// A fence after each frame's calls: once it is signalled, the browser's GPU
+// side has drawn that frame. The time from a frame's swap until its fence is
+// seen signalled is what the browser adds to the page's own drawing before
+// the frame can be seen. A few frames' fences are kept (the browser may run
+// some frames behind); beyond that a frame goes unfenced.
+EM_JS(void, fence_frame, (), {
+    if (typeof GLctx === 'undefined' || !GLctx || !GLctx.fenceSync) return;
+    var q = Module.frameFences || (Module.frameFences = []);
+    if (q.length < 8) q.push({sync: GLctx.fenceSync(GLctx.SYNC_GPU_COMMANDS_COMPLETE, 0), at: performance.now()});
+});
+
+// The milliseconds from the swap of the newest frame found drawn since the
+// last call to now, or 0 when none was; the fences found signalled let go.
+EM_JS(double, fences_drawn, (), {
+    var q = Module.frameFences, ms = 0;
+    while (q && q.length && GLctx.getSyncParameter(q[0].sync, GLctx.SYNC_STATUS) !== GLctx.UNSIGNALED) {
+        ms = performance.now() - q[0].at;
+        GLctx.deleteSync(q[0].sync);
+        q.shift();
+    }
+    return ms;
+});
+
+EM_JS(void, forget_fences, (), { Module.frameFences = []; });
+
+double g_drawn_after_swap = 0.0;
+
+}  // namespace
+
 // Why the last create_context or make_current failed.
 static std::string g_gl_error;
 
@@ -140,6 +171,8 @@ gl_context create_context(window* w) {
     // Kept after compositing, so a still can be read back from the canvas.
     a.preserveDrawingBuffer = EM_TRUE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c = emscripten_webgl_create_context("#canvas", &a);
+    forget_fences();  // they belonged to the context before
+    g_drawn_after_swap = 0.0;
     if (c <= 0) {
         g_gl_error = "this browser gives no WebGL 2 context (error " + std::to_string(c) + ")";
         return nullptr;
@@ -182,7 +215,15 @@ void delete_context(gl_context c) {
 void set_vsync(bool) {}  // the browser paces the frames
 
 void swap_buffers(window* w) {
-    if (w) glff_present();
+    if (!w) return;
+    glff_present();
+    fence_frame();
+}
+
+double drawn_after_swap() {
+    const double ms = fences_drawn();
+    if (ms > 0.0) g_drawn_after_swap = ms / 1000.0;
+    return g_drawn_after_swap;
 }
 
 // The page sizes the canvas to the window itself; there is no mode to change.

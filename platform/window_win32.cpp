@@ -297,6 +297,9 @@ void swap_buffers(window* w) {
     if (!g_swap_waits) glFinish();
 }
 
+// The swap returns once the frame is drawn (it waits, or glFinish does).
+double drawn_after_swap() { return 0.0; }
+
 // The result is ChangeDisplaySettings' own: DISP_CHANGE_BADMODE (-2) when
 // the display has no such mode, DISP_CHANGE_FAILED (-1) when it refuses.
 int change_display_mode(window* w, int width, int height) {

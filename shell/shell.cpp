@@ -366,7 +366,8 @@ shell_pass shell_iteration() {
         running = g_run.step(g_lead.time_for(show_time()), [began](double) {
             present_frame();
             g_lead.presented(static_cast<double>(platform::counter() - began) /
-                             static_cast<double>(platform::counter_frequency()));
+                                 static_cast<double>(platform::counter_frequency()) +
+                             platform::drawn_after_swap());
         });
         return SHELL_SHOW_HAD_ITS_TURN;
     }
