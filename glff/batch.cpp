@@ -152,6 +152,8 @@ bool batch_holds(unsigned long id) {
     return false;
 }
 
+bool batch_textured() { return !held.empty() && unpack(held_state.key).texturing; }
+
 void flush_batch() {
     if (held.empty()) return;
     merged_run& r = runs[held.front().id];
@@ -165,6 +167,7 @@ void flush_batch() {
     const batch_state& s = held_state;
     held.clear();
     if (!load_unlit_uniforms(s.key, s.modelview, s.projection, s.fog, s.fog_color, s.env_color)) return;
+    if (unpack(s.key).texturing) bind_texture_in_context();
     clear_held();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.index_count), GL_UNSIGNED_INT, nullptr);
 }

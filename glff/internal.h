@@ -209,6 +209,10 @@ struct layer_state {
     // what a legacy pipeline is given, against which the page's bench sets
     // what reaches the context.
     unsigned long legacy_draws = 0;
+
+    // The texture bound in the context, which follows the show's binding
+    // (g.texture.bound) only when a draw or a texture call needs it.
+    GLuint texture_in_context = 0;
 };
 
 extern layer_state layer;
@@ -230,6 +234,9 @@ int fog_mode_index();             // 0 none, 1 linear, 2 exp, 3 exp2
 texture_state* bound_texture();
 // Texturing takes effect only with a complete texture bound.
 bool texturing_active();
+// The show's binding made the context's, before a textured draw or a call on
+// the bound texture.
+void bind_texture_in_context();
 
 // The shader switches a draw needs (variant_key.cpp), packed into a key.
 struct variant {
@@ -332,6 +339,7 @@ struct batch_part {
 };
 void batch_add(const batch_part& part);
 bool batch_holds(unsigned long id);
+bool batch_textured();  // the draws held are textured
 void flush_batch();
 void age_batches();
 void forget_batches();

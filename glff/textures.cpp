@@ -35,6 +35,12 @@ bool texturing_active() {
     return true;
 }
 
+void bind_texture_in_context() {
+    if (layer.texture_in_context == g.texture.bound) return;
+    layer.texture_in_context = g.texture.bound;
+    glBindTexture(GL_TEXTURE_2D, g.texture.bound);
+}
+
 }  // namespace glff
 
 using namespace glff;
@@ -51,6 +57,7 @@ void glffDeleteTextures(GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; i < n; ++i) {
         g.textures.erase(names[i]);
         if (g.texture.bound == names[i]) g.texture.bound = 0;
+        if (layer.texture_in_context == names[i]) layer.texture_in_context = 0;  // the context unbinds it too
     }
     glDeleteTextures(n, names);
 }
@@ -61,11 +68,12 @@ void glffBindTexture(GLenum target, GLuint name) {
         return;
     }
     if (name != 0) g.textures[name];  // a name bound first is created by the bind
-    // The show binds before every element it draws: the context is told only of a change.
+    // The show binds before every element it draws, textured or not: the
+    // context is told only when a textured draw or a texture call needs it
+    // (bind_texture_in_context), and draws held untextured go on being held.
     if (name == g.texture.bound) return;
-    flush_batch();
+    if (batch_textured()) flush_batch();
     g.texture.bound = name;
-    glBindTexture(GL_TEXTURE_2D, name);
 }
 
 void glffTexParameteri(GLenum target, GLenum pname, GLint v) {
@@ -74,6 +82,7 @@ void glffTexParameteri(GLenum target, GLenum pname, GLint v) {
         unsupported("texture target", target);
         return;
     }
+    bind_texture_in_context();
     switch (pname) {
     case GL_TEXTURE_WRAP_S:
     case GL_TEXTURE_WRAP_T:
@@ -136,6 +145,7 @@ void glffTexImage2D(GLenum target, GLint level, GLint internal_format, GLsizei w
             t->texels[i + 3] = t->texels[i + 3] >= 128 ? 255 : 0;
         }
     }
+    bind_texture_in_context();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, g.unpack_alignment);

@@ -44,6 +44,7 @@ bool load_uniforms() {
     const bool tex = texturing_active();
     program_info* P = use_program(variant_key(tex));
     if (!P) return false;
+    if (tex) bind_texture_in_context();
     const mat4& mv = g.modelview.back();
     uniform_matrix4(P->u_modelview, mv.m);
     uniform_matrix4(P->u_projection, g.projection.back().m);
