@@ -198,7 +198,7 @@ def main():
     min_psnr = MIN_PSNR_PAGES if reference else MIN_PSNR
     passed = failed = 0
     started = time.time()
-    with tempfile.TemporaryDirectory() as tmp:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as tmp:
         moments = [(start, at, None) for start, at in MOMENTS] + LARGE_MOMENTS
         page = None if o.bench else devtools.DevTools(o.chromium, os.path.join(tmp, "profile"), 1800)
         try:
