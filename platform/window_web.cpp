@@ -136,18 +136,25 @@ EM_JS(void, fence_frame, (), {
 });
 
 // The milliseconds from the swap of the newest frame found drawn since the
-// last call to now, or 0 when none was; the fences found signalled let go.
-EM_JS(double, fences_drawn, (), {
-    var q = Module.frameFences, ms = 0;
+// last look to now, or 0 when none was; the fences found signalled let go.
+// A fence only looked at after a pause (the start screen, a paused show)
+// may have been signalled at any time in it: its figure is not given.
+EM_JS(double, fences_drawn, (double fresh_ms), {
+    var q = Module.frameFences, ms = 0, now = performance.now();
+    var fresh = Module.fencesLookedAt !== undefined && now - Module.fencesLookedAt <= fresh_ms;
+    Module.fencesLookedAt = now;
     while (q && q.length && GLctx.getSyncParameter(q[0].sync, GLctx.SYNC_STATUS) !== GLctx.UNSIGNALED) {
-        ms = performance.now() - q[0].at;
+        if (fresh) ms = now - q[0].at;
         GLctx.deleteSync(q[0].sync);
         q.shift();
     }
     return ms;
 });
 
-EM_JS(void, forget_fences, (), { Module.frameFences = []; });
+EM_JS(void, forget_fences, (), {
+    Module.frameFences = [];
+    Module.fencesLookedAt = undefined;
+});
 
 double g_drawn_after_swap = 0.0;
 
@@ -221,7 +228,9 @@ void swap_buffers(window* w) {
 }
 
 double drawn_after_swap() {
-    const double ms = fences_drawn();
+    // Looked at once a frame while the show plays; a longer gap than the
+    // longest lead the player takes tells nothing it could use.
+    const double ms = fences_drawn(250.0);
     if (ms > 0.0) g_drawn_after_swap = ms / 1000.0;
     return g_drawn_after_swap;
 }
