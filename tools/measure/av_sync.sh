@@ -10,7 +10,8 @@
 #   (default: linux and windows, 1 round, limit 40 ms)
 # Needs the native build (SHOW_BUILD_DIR, default build: show_capture,
 # show_windowed, media_dump), for windows build-win/ (tools/windows.sh), for
-# web build-web/ (tools/web.sh --no-serve). The Linux program picks its sound
+# web build-web/ (tools/web.sh --no-serve; SHOW_WEB_DIR another, SHOW_WEB_SIZE=WxH
+# its canvas drawn at that size). The Linux program picks its sound
 # device as a user's would (SDL_AUDIODRIVER is not passed on).
 # Prints each run's offsets; exits 1 when one is outside the limit.
 set -euo pipefail
@@ -53,7 +54,7 @@ for r in $(seq "$rounds"); do
     elif [ "$p" = web ]; then
       # The page in an 800x600 kiosk window; loading and warming up take a while.
       "${measure[@]}" --window-size 800x600 --load-time 90 -- python3 "$root/tools/measure/av_sync_web.py" \
-        --web-dir "$root/${SHOW_WEB_DIR:-build-web}" --seed 1 || status=1
+        --web-dir "$root/${SHOW_WEB_DIR:-build-web}" --seed 1 ${SHOW_WEB_SIZE:+--size "$SHOW_WEB_SIZE"} || status=1
     else
       export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
       if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -6,9 +6,12 @@ environment), lets it start without a click (autostart=1, the browser told
 to allow sound without a gesture) and returns when the page says the show
 ended.
 
-  tools/measure/av_sync_web.py --web-dir build-web [--seed 1] [--chromium chromium]
+  tools/measure/av_sync_web.py --web-dir build-web [--seed 1] [--size WxH] [--chromium chromium]
 
-The 4:3 canvas fills the window (av_sync.py --window-size 800x600). A kiosk
+The 4:3 canvas fills the window (av_sync.py --window-size 800x600), drawn at
+the size it is shown unless --size fixes its drawing size (the page's
+size=WxH; scaled to the window), which tells the sync apart from the
+drawing's cost. The page's own lowering of its size is printed. A kiosk
 window the size of the screen comes out a pixel short on each side on a
 screen without a window manager, hence a smaller one. Exits 0 when the show
 ended, 1 when the browser quit or the time ran out first.
@@ -35,9 +38,13 @@ def main():
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--timeout", type=float, default=240.0)
+    ap.add_argument("--size", type=lambda v: "%dx%d" % tuple(int(n) for n in v.split("x")),
+                    help="the canvas's drawing size, WxH")
     o = ap.parse_args()
     server = serve(o.web_dir)
     url = "http://127.0.0.1:%d/index.html?seed=%d&autostart=1" % (server.server_address[1], o.seed)
+    if o.size:
+        url += "&size=" + o.size
     ended = False
     with tempfile.TemporaryDirectory() as tmp:
         browser = subprocess.Popen([o.chromium] + FLAGS + ["--user-data-dir=" + os.path.join(tmp, "profile"), url],
@@ -47,6 +54,8 @@ def main():
             for line in browser.stderr:
                 if "CONSOLE" in line and "audio output:" in line:
                     print("page: " + line[line.index("audio output:"):].split('", source')[0].rstrip())
+                if "CONSOLE" in line and "frames late" in line:
+                    print("page: " + line[line.index("frames late"):].split('", source')[0].rstrip())
                 if "CONSOLE" in line and "show ended" in line:
                     ended = True
                     break

@@ -16,12 +16,14 @@ each page's median over the rounds and the editor's share of the plain
 page's rate.
 
   tools/measure/editor_fps.py --web-dir build-web [--rounds 2] [--windows 2,10,11]
-      [--plain-size 1280x800] [--chromium chromium]
+      [--plain-size 1280x800 | --plain-drawn 320x240] [--chromium chromium]
 
 --plain-size plays the plain page in a window of the editor's size (its
 canvas still 640 x 480 and 1:1, in the middle: drawn at that size, size=640x480,
 and shown at it, which the measurement sets on the page): what the larger
-window costs the browser alone, apart from the timeline.
+window costs the browser alone, apart from the timeline. --plain-drawn plays
+it in a window of that size with its canvas drawn at that size too (the same
+calls, another pixel count): how far the rates follow the pixels drawn.
 
 Beside the rates, the CPU time the browser's GPU process (WebGL, the
 compositor, raster) and the page's renderer spent per frame drawn in each
@@ -165,6 +167,7 @@ def main():
     ap.add_argument("--windows", help="only these windows, by number (e.g. 2,10,11)")
     ap.add_argument("--plain-size", default="640x480",
                     help="the plain page's window, WxH (default 640x480; the editor's is 1280x800)")
+    ap.add_argument("--plain-drawn", help="the plain page's window and its canvas's drawing size, WxH")
     o = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         server, _ = serve_site(o.web_dir, tmp, PAGE_FILES)
@@ -181,9 +184,10 @@ def main():
 
             # The show's canvas 1:1 at 640 x 480 in both: the plain page in a window of that size,
             # the editor in its own (1280 x 800).
-            plain_size = tuple(int(v) for v in o.plain_size.split("x"))
+            plain_size = tuple(int(v) for v in (o.plain_drawn or o.plain_size).split("x"))
+            drawn = "%dx%d" % plain_size if o.plain_drawn else "640x480"
             pinned = plain_size != (640, 480)
-            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d%s" % (SEED, "&size=640x480" if pinned else ""),
+            pages = (("plain page", "?rehearse=1&autostart=1&seed=%d%s" % (SEED, "&size=" + drawn if pinned else ""),
                       plain_size),
                      ("editor", "?edit=1&seed=%d" % SEED, (1280, 800)))
             if not open_rehearsing(dt, base + pages[1][1], pages[1][2]):
