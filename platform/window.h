@@ -75,7 +75,8 @@ void set_vsync(bool on);  // takes effect at the next make_current
 void swap_buffers(window* w);
 // Seconds the last frame known to be drawn went on being drawn after its swap
 // returned: 0 where the swap returns once the frame is drawn; in a page, the
-// browser's own drawing, learned a frame or so later.
+// browser's own drawing, learned a frame or so later, and the display frame
+// its compositor takes to show it.
 double drawn_after_swap();
 
 // Display mode: 0 on success, else a negative code (-2: no such mode, -1: refused).

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -158,6 +159,41 @@ EM_JS(void, forget_fences, (), {
 
 double g_drawn_after_swap = 0.0;
 
+// The display's frame interval, from the page's own swaps: the browser calls
+// the page once per display frame, so the shortest of the recent intervals
+// between swaps is (a little under) one display frame, also while the page
+// misses some. A swap after a long gap (a pause) starts the count again.
+class display_interval {
+public:
+    static constexpr double GAP_MS = 250.0;
+    static constexpr int KEPT = 32;
+
+    void swapped(double now_ms) {
+        if (last_ms_ > 0.0 && now_ms - last_ms_ <= GAP_MS) {
+            recent_[next_] = now_ms - last_ms_;
+            next_ = (next_ + 1) % KEPT;
+            if (count_ < KEPT) ++count_;
+        } else {
+            count_ = next_ = 0;
+        }
+        last_ms_ = now_ms;
+    }
+    // Milliseconds, 0 until a few frames were seen.
+    double ms() const {
+        if (count_ < 4) return 0.0;
+        double shortest = recent_[0];
+        for (int i = 1; i < count_; ++i) shortest = std::min(shortest, recent_[i]);
+        return shortest;
+    }
+    void forget() { last_ms_ = 0.0, count_ = next_ = 0; }
+
+private:
+    double recent_[KEPT] = {};
+    double last_ms_ = 0.0;
+    int count_ = 0, next_ = 0;
+};
+display_interval g_display_interval;
+
 }  // namespace
 
 // Why the last create_context or make_current failed.
@@ -180,6 +216,7 @@ gl_context create_context(window* w) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c = emscripten_webgl_create_context("#canvas", &a);
     forget_fences();  // they belonged to the context before
     g_drawn_after_swap = 0.0;
+    g_display_interval.forget();
     if (c <= 0) {
         g_gl_error = "this browser gives no WebGL 2 context (error " + std::to_string(c) + ")";
         return nullptr;
@@ -225,13 +262,17 @@ void swap_buffers(window* w) {
     if (!w) return;
     glff_present();
     fence_frame();
+    g_display_interval.swapped(emscripten_get_now());
 }
 
 double drawn_after_swap() {
     // Looked at once a frame while the show plays; a longer gap than the
     // longest lead the player takes tells nothing it could use.
     const double ms = fences_drawn(250.0);
-    if (ms > 0.0) g_drawn_after_swap = ms / 1000.0;
+    // Once drawn, the frame waits for the browser's compositor, which takes
+    // it at its next display frame and shows it at the one after: a display
+    // frame on average that no fence sees, on any GPU.
+    if (ms > 0.0) g_drawn_after_swap = (ms + g_display_interval.ms()) / 1000.0;
     return g_drawn_after_swap;
 }
 

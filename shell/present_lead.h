@@ -4,8 +4,8 @@
 // 8 to 45 ms with llvmpipe on the desktop). That time is learned from the
 // frames themselves, smoothed so that one slow frame does not throw the next
 // about, and capped. The page's swap returns before the browser has drawn
-// the frame: there the browser's own drawing time, learned a frame later, is
-// added to the page's part. Captures and seeks draw exact times and do not
+// the frame: there the browser's own drawing time, learned a frame later, and
+// the display frame its compositor takes are added to the page's part. Captures and seeks draw exact times and do not
 // use it.
 #pragma once
 
