@@ -52,11 +52,13 @@ SEED = 7
 WINDOW_SECONDS = 3.0  # as the page's bench
 
 # One window played: sought to `from`, played until the show's time reaches
-# `to`; the frames drawn from the first one at or after `from`, and the
-# wall time they took. The same for both pages: the rehearsal's own calls.
+# `to`; the frames drawn from the first one at or after `from`, the wall
+# time they took, and the longest a frame stayed before the next (the
+# slowest frame a viewer sees). The same for both pages: the rehearsal's own
+# calls.
 PLAY_WINDOW_JS = """
 new Promise(function (done) {
-  var from = %r, to = %r, first = null, last = -1, frames = 0, began = performance.now();
+  var from = %r, to = %r, first = null, last = -1, frames = 0, began = performance.now(), shownAt = 0, longest = 0;
   Module.ccall('web_edit_play', null, ['number'], [0]);
   Module.ccall('web_edit_seek', null, ['number'], [from]);
   Module.ccall('web_edit_play', null, ['number'], [1]);
@@ -65,10 +67,12 @@ new Promise(function (done) {
     if (st.frame !== last && st.frame >= from - 1e-9) {
       last = st.frame;
       if (first === null) first = now; else ++frames;
+      if (shownAt > 0) longest = Math.max(longest, now - shownAt);
+      shownAt = now;
     }
     if ((first !== null && st.time >= to) || now - began > 20000) {
       Module.ccall('web_edit_play', null, ['number'], [0]);
-      done({frames: frames, ms: first === null ? 0 : now - first, reached: st.time});
+      done({frames: frames, ms: first === null ? 0 : now - first, reached: st.time, longest: longest});
       return;
     }
     requestAnimationFrame(step);
@@ -144,19 +148,20 @@ def bench_report(dt, base):
 
 
 def play_windows(dt, windows):
-    """Frames per second of each window, played in real time, and the CPU milliseconds per frame
-    drawn of the GPU process and of the renderers."""
-    rates, cpu = [], []
+    """Frames per second of each window, played in real time, its slowest frame in milliseconds,
+    and the CPU milliseconds per frame drawn of the GPU process and of the renderers."""
+    rates, slowest, cpu = [], [], []
     for start, end in windows:
         before = process_cpu(dt.browser.pid)
         r = dt.send("Runtime.evaluate", {"expression": PLAY_WINDOW_JS % (start, end), "awaitPromise": True,
                                          "returnByValue": True})["result"]["value"]
         after = process_cpu(dt.browser.pid)
         rates.append(1000.0 * r["frames"] / r["ms"] if r["ms"] > 0 else 0.0)
+        slowest.append(r["longest"])
         frames = max(1, r["frames"])
         cpu.append(tuple(1000.0 * (after.get(k, 0.0) - before.get(k, 0.0)) / frames
                          for k in ("gpu-process", "renderer")))
-    return rates, cpu
+    return rates, slowest, cpu
 
 
 def main():
@@ -200,6 +205,7 @@ def main():
             numbers = [int(n) for n in o.windows.split(",")] if o.windows else range(1, len(windows) + 1)
             windows = [(n, windows[n - 1]) for n in numbers if 1 <= n <= len(windows)]
             rates = {name: [] for name, _, _ in pages}
+            slowest = {name: [] for name, _, _ in pages}
             cpu = {name: [] for name, _, _ in pages}
             for _ in range(o.rounds):
                 for name, query, size in pages:
@@ -209,22 +215,26 @@ def main():
                     if pinned and name == "plain page":
                         dt.evaluate(PIN_CANVAS_JS)
                     dt.pump(1.0)
-                    played, spent = play_windows(dt, [w for _, w in windows])
+                    played, longest, spent = play_windows(dt, [w for _, w in windows])
                     rates[name].append(played)
+                    slowest[name].append(longest)
                     cpu[name].append(spent)
         finally:
             dt.close()
             server.shutdown()
 
-    print("\nplayed in real time, frames drawn per second (median of %d rounds each):" % o.rounds)
-    print("window  from (s)   plain page   editor   editor / plain")
+    print("\nplayed in real time, frames drawn per second (median of %d rounds each), and the slowest frame"
+          " (ms, of all rounds):" % o.rounds)
+    print("window  from (s)   plain page   editor   editor / plain   slowest: plain  editor")
     ratios = []
     for i, (number, (start, _)) in enumerate(windows):
         plain = statistics.median(r[i] for r in rates["plain page"])
         editor = statistics.median(r[i] for r in rates["editor"])
         ratio = editor / plain if plain > 0 else 0.0
         ratios.append(ratio)
-        print("%6d  %8.1f   %10.1f   %6.1f   %13.0f %%" % (number, start, plain, editor, 100.0 * ratio))
+        print("%6d  %8.1f   %10.1f   %6.1f   %13.0f %%   %14.1f  %6.1f"
+              % (number, start, plain, editor, 100.0 * ratio, max(r[i] for r in slowest["plain page"]),
+                 max(r[i] for r in slowest["editor"])))
     print("\nCPU ms per frame drawn (median of the rounds): the browser's GPU process, the page's renderer")
     print("window   plain: GPU  renderer   editor: GPU  renderer")
     for i, (number, _) in enumerate(windows):
