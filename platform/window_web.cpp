@@ -159,13 +159,16 @@ EM_JS(void, forget_fences, (), {
 
 double g_drawn_after_swap = 0.0;
 
+// Frames further apart than this tell nothing of the drawing (a pause, the
+// start screen): longer than the longest lead the player takes.
+constexpr double GAP_MS = 250.0;
+
 // The display's frame interval, from the page's own swaps: the browser calls
 // the page once per display frame, so the shortest of the recent intervals
 // between swaps is (a little under) one display frame, also while the page
 // misses some. A swap after a long gap (a pause) starts the count again.
 class display_interval {
 public:
-    static constexpr double GAP_MS = 250.0;
     static constexpr int KEPT = 32;
 
     void swapped(double now_ms) {
@@ -185,7 +188,10 @@ public:
         for (int i = 1; i < count_; ++i) shortest = std::min(shortest, recent_[i]);
         return shortest;
     }
-    void forget() { last_ms_ = 0.0, count_ = next_ = 0; }
+    void forget() {
+        last_ms_ = 0.0;
+        count_ = next_ = 0;
+    }
 
 private:
     double recent_[KEPT] = {};
@@ -266,9 +272,8 @@ void swap_buffers(window* w) {
 }
 
 double drawn_after_swap() {
-    // Looked at once a frame while the show plays; a longer gap than the
-    // longest lead the player takes tells nothing it could use.
-    const double ms = fences_drawn(250.0);
+    // Looked at once a frame while the show plays.
+    const double ms = fences_drawn(GAP_MS);
     // Once drawn, the frame waits for the browser's compositor, which takes
     // it at its next display frame and shows it at the one after: a display
     // frame on average that no fence sees, on any GPU.
