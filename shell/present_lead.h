@@ -5,8 +5,8 @@
 // frames themselves, smoothed so that one slow frame does not throw the next
 // about, and capped. The page's swap returns before the browser has drawn
 // the frame: there the browser's own drawing time, learned a frame later, and
-// the display frame its compositor takes are added to the page's part. Captures and seeks draw exact times and do not
-// use it.
+// the display frame its compositor takes are added to the page's part.
+// Captures and seeks draw exact times and do not use it.
 #pragma once
 
 class present_lead {

@@ -212,7 +212,7 @@ def main():
                     if not open_rehearsing(dt, base + query, size):
                         print("the %s did not start rehearsing" % name)
                         return 2
-                    if pinned and name == "plain page":
+                    if pinned and not o.plain_drawn and name == "plain page":
                         dt.evaluate(PIN_CANVAS_JS)
                     dt.pump(1.0)
                     played, longest, spent = play_windows(dt, [w for _, w in windows])
